@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "batch_command.h"
-#include "bet_command.h"
-#include "exit_code.h"
-#include "explain_command.h"
-#include "inspect_command.h"
+#include "batch/batch_command.h"
+#include "bet/bet_command.h"
+#include "bet/explain_command.h"
+#include "common/arguments.h"
+#include "common/exit_code.h"
+#include "common/json_output.h"
+#include "common/visible_text.h"
+#include "inspect/inspect_command.h"
 #include "json/value.h"
-#include "json_output.h"
-#include "serve_command.h"
-#include "visible_text.h"
+#include "serve/serve_command.h"
 
 namespace {
 
