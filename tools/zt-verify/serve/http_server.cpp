@@ -37,6 +37,8 @@ constexpr std::size_t kMaxBufferedHead = kMaxRequestLineBytes + kMaxHeaderBlockB
 // read and dropped, up to a body's limit and while it keeps coming, so that it
 // sees the answer instead of a reset.
 constexpr std::chrono::milliseconds kLingerTime{1000};
+// How long a stop waits for the handlers still running.
+constexpr std::chrono::milliseconds kStopWait{1000};
 
 const char* reason(int status) {
   switch (status) {
@@ -319,8 +321,26 @@ struct HttpServer::Loop {
     connections.erase(found);
   }
 
+  // make_room: at the cap, closes the connection idle the longest (kept open
+  // between requests, or opened without a byte sent), so idle clients cannot
+  // keep new ones out; false when every connection is busy with a request.
+  bool make_room() {
+    if (connections.size() < limits.max_connections) return true;
+    auto oldest = connections.end();
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+      const Connection& connection = it->second;
+      if (connection.phase != Phase::Head || connection.started) continue;
+      if (oldest == connections.end() || connection.deadline < oldest->second.deadline) {
+        oldest = it;
+      }
+    }
+    if (oldest == connections.end()) return false;
+    drop(oldest->first);
+    return true;
+  }
+
   void accept_all() {
-    while (connections.size() < limits.max_connections) {
+    while (make_room()) {
       const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;
       Connection& connection = connections[next_id++];
@@ -349,7 +369,7 @@ struct HttpServer::Loop {
     (void)write(wake, &one, sizeof one);
   }
 
-  void run();
+  bool run();
 };
 
 void HttpServer::Loop::dispatch(std::uint64_t id, RequestHead head, BodyRoute route,
@@ -378,7 +398,7 @@ void HttpServer::Loop::dispatch(std::uint64_t id, RequestHead head, BodyRoute ro
   });
 }
 
-void HttpServer::Loop::run() {
+bool HttpServer::Loop::run() {
   pool.emplace(limits.workers);
   std::vector<pollfd> polled;
   std::vector<std::uint64_t> polled_ids;
@@ -386,16 +406,19 @@ void HttpServer::Loop::run() {
     polled.clear();
     polled_ids.clear();
     polled.push_back({wake, POLLIN, 0});
-    const bool accepting = connections.size() < limits.max_connections;
-    polled.push_back({accepting ? listener : -1, POLLIN, 0});
+    polled.push_back({listener, POLLIN, 0});
     Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+    bool any_idle = false;
     for (auto& [id, connection] : connections) {
+      any_idle = any_idle || (connection.phase == Phase::Head && !connection.started);
       if (connection.phase == Phase::Handling) continue;
       const short events = connection.phase == Phase::Answering ? POLLOUT : POLLIN;
       polled.push_back({connection.fd, events, 0});
       polled_ids.push_back(id);
       next = std::min(next, connection.deadline);
     }
+    // At the cap with every connection busy, new ones wait in the backlog.
+    if (connections.size() >= limits.max_connections && !any_idle) polled[1].fd = -1;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
     if (poll(polled.data(), polled.size(), static_cast<int>(std::max<long>(0, wait.count()))) < 0 &&
         errno != EINTR) {
@@ -423,7 +446,11 @@ void HttpServer::Loop::run() {
       if (!keep) drop(id);
     }
   }
-  pool.reset();  // running handlers finish; queued ones are dropped
+  // Handlers still running are waited for briefly; a stop does not wait for a
+  // long verification.
+  if (!pool->stop_within(kStopWait)) return false;
+  pool.reset();
+  return true;
 }
 
 HttpServer::HttpServer(ListeningSocket socket, Router router, ErrorResponder error_responder,
@@ -473,7 +500,7 @@ std::expected<ListeningSocket, std::string> listen_on(const std::string& host, i
   return std::unexpected(failure);
 }
 
-void HttpServer::run() { loop_->run(); }
+bool HttpServer::run() { return loop_->run(); }
 
 void HttpServer::stop() {
   loop_->stopping = true;

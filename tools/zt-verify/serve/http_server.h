@@ -81,8 +81,10 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // run: serves until stop(); every connection is closed when it returns.
-  void run();
+  // run: serves until stop(). True when every handler has finished; false when
+  // some still run a second after the stop: the server must then not be
+  // destroyed, and the process should end at once.
+  [[nodiscard]] bool run();
 
   // stop: ends run() within a poll round, also when called before it; safe from
   // any thread.

@@ -14,7 +14,19 @@ WorkerPool::~WorkerPool() {
     jobs_.clear();
   }
   ready_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+bool WorkerPool::stop_within(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  jobs_.clear();
+  ready_.notify_all();
+  if (idle_.wait_for(lock, limit, [this] { return running_ == 0; })) return true;
+  for (std::thread& thread : threads_) thread.detach();
+  return false;
 }
 
 void WorkerPool::submit(std::function<void()> job) {
@@ -34,8 +46,12 @@ void WorkerPool::work() {
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
     }
     job();
+    std::lock_guard lock(mutex_);
+    --running_;
+    idle_.notify_all();
   }
 }
 

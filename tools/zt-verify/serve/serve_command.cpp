@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -114,10 +115,15 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     sigwait(&signals, &signal);
     server->stop();
   });
-  server->run();
+  const bool finished = server->run();
   pthread_kill(stopper.native_handle(), SIGTERM);  // wakes it if run() ended by itself
   stopper.join();
   out << "Stopped.\n";
+  if (!finished) {
+    // A verification is still running; the process ends without waiting for it.
+    out.flush();
+    std::_Exit(kExitVerified);
+  }
   return kExitVerified;
 }
 
