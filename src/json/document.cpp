@@ -205,10 +205,14 @@ std::string relax_for_tokenizer(std::string_view text) {
 
 }  // namespace
 
+DecodeError oversized_document_error() {
+  return make_decode_error({}, 0, "document exceeds 1 GiB");
+}
+
 std::expected<void, DecodeError> decode_document(std::string_view text, const FieldDescriptor& root,
                                                  void* target, void (*reset)(void* target)) {
   if (text.size() > kMaxDocumentBytes) {
-    return std::unexpected(make_decode_error(text, 0, "document exceeds 1 GiB"));
+    return std::unexpected(oversized_document_error());
   }
   std::size_t stop = 0;
   {
