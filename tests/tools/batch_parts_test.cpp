@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "duplicate_ids.h"
-#include "failure_groups.h"
-#include "line_chunks.h"
+#include "batch/duplicate_ids.h"
+#include "batch/failure_groups.h"
+#include "batch/line_chunks.h"
 
 namespace zt::cli {
 namespace {
