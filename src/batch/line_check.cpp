@@ -28,21 +28,21 @@ std::string byte_text(unsigned char byte) {
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
-void take_receipt_keys(const records::BetReceipt& receipt, LineOutcome& outcome) {
+// take_receipt_keys: the receipt's keys, moved out of it (it is not needed after).
+void take_receipt_keys(records::BetReceipt&& receipt, LineOutcome& outcome) {
   outcome.receipt_decoded = true;
-  outcome.bet_id = receipt.bet_id;
+  outcome.bet_id = std::move(receipt.bet_id);
   if (!receipt.commitment) return;
   outcome.has_commitment = true;
-  outcome.session_id = receipt.commitment->session_id;
+  outcome.session_id = std::move(receipt.commitment->session_id);
   outcome.bet_nonce = receipt.commitment->bet_nonce;
-  outcome.bet_leaf = receipt.bet_leaf;
+  outcome.bet_leaf = std::move(receipt.bet_leaf);
 }
 
-// verified_outcome: the verdict on two decoded documents.
-LineOutcome verified_outcome(const records::BetReceipt& receipt,
+// verified_outcome: the verdict on two decoded documents, which it consumes.
+LineOutcome verified_outcome(records::BetReceipt&& receipt,
                              const records::SettlementTranscript& transcript) {
   LineOutcome outcome;
-  take_receipt_keys(receipt, outcome);
   auto verdict = verifier::verify_bet(receipt, transcript);
   if (!verdict) {
     const errors::VerifyError& failure = verdict.error();
@@ -51,10 +51,11 @@ LineOutcome verified_outcome(const records::BetReceipt& receipt,
                           : LineVerdict::failed;
     outcome.failed_check = verifier::check_of(failure.kind);
     outcome.message = failure.message();
-    return outcome;
+  } else {
+    outcome.verdict = LineVerdict::verified;
+    outcome.outcome_checked = verdict->outcome_checked;
   }
-  outcome.verdict = LineVerdict::verified;
-  outcome.outcome_checked = verdict->outcome_checked;
+  take_receipt_keys(std::move(receipt), outcome);
   return outcome;
 }
 
@@ -78,7 +79,7 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     fast_receipt = records::front_ends::fast_bet_receipt(guess->receipt);
     if (fast_receipt) {
       auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript);
-      if (transcript) return verified_outcome(*fast_receipt, *transcript);
+      if (transcript) return verified_outcome(std::move(*fast_receipt), *transcript);
     }
   }
 
@@ -96,7 +97,7 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
   if (guess) {
     guessed =
         records::decode_bet_after_fast(std::move(fast_receipt), guess->receipt, guess->transcript);
-    if (*guessed) return verified_outcome((*guessed)->receipt, (*guessed)->transcript);
+    if (*guessed) return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript);
   }
 
   auto documents = split_batch_line(line, buffers.receipt, buffers.transcript);
@@ -110,10 +111,10 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     LineOutcome outcome = error(std::move(bet.error().message), 2);
     outcome.positions_in = records::stage_name(bet.error().stage);
     outcome.name = std::move(documents->name);
-    if (bet.error().receipt) take_receipt_keys(*bet.error().receipt, outcome);
+    if (bet.error().receipt) take_receipt_keys(std::move(*bet.error().receipt), outcome);
     return outcome;
   }
-  LineOutcome outcome = verified_outcome(bet->receipt, bet->transcript);
+  LineOutcome outcome = verified_outcome(std::move(bet->receipt), bet->transcript);
   outcome.name = std::move(documents->name);
   return outcome;
 }

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <thread>
 
-#include "batch/batch_check.h"
 #include "batch/duplicate_ids.h"
+#include "batch/line_check.h"
 #include "batch/line_chunks.h"
 #include "common/interrupt.h"
 
@@ -44,7 +44,7 @@ constexpr std::size_t kPrefetchLines = 8;
 struct BetOutcome {
   std::uint64_t index = 0;        // the line's place in its run, from 0
   std::uint64_t bet_id_hash = 0;  // DuplicateIds::hash_of(outcome.bet_id), if it has one
-  LineOutcome outcome;
+  batch::LineOutcome outcome;
 };
 
 struct Run {
@@ -80,7 +80,8 @@ class Aggregator {
   void report(Run& run) {
     const std::vector<BetOutcome>& outcomes = run.outcomes;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      if (i + kPrefetchLines < outcomes.size() && outcomes[i + kPrefetchLines].outcome.has_bet_id) {
+      if (i + kPrefetchLines < outcomes.size() &&
+          outcomes[i + kPrefetchLines].outcome.receipt_decoded) {
         duplicates_.prefetch(outcomes[i + kPrefetchLines].bet_id_hash);
       }
       record(outcomes[i], result_.lines + outcomes[i].index + 1);
@@ -106,9 +107,9 @@ class Aggregator {
 
  private:
   void record(const BetOutcome& bet, std::uint64_t line) {
-    const LineOutcome& outcome = bet.outcome;
+    const batch::LineOutcome& outcome = bet.outcome;
     ++result_.total;
-    if (outcome.has_bet_id) {
+    if (outcome.receipt_decoded) {
       if (auto first = duplicates_.first_line_of_hash(bet.bet_id_hash, line)) {
         ++result_.duplicates;
         if (result_.duplicate_examples.size() < kDuplicateExamples) {
@@ -116,13 +117,13 @@ class Aggregator {
         }
       }
     }
-    if (outcome.verdict == LineVerdict::verified) {
+    if (outcome.verdict == batch::LineVerdict::verified) {
       ++result_.verified;
-      result_.unchecked_outcomes += outcome.unchecked_outcome;
+      result_.unchecked_outcomes += !outcome.outcome_checked;
       return;
     }
     ++result_.failed;
-    result_.unregistered += outcome.verdict == LineVerdict::unregistered;
+    result_.unregistered += outcome.verdict == batch::LineVerdict::unregistered;
     groups_.add(outcome.message, line);
   }
 
@@ -134,7 +135,7 @@ class Aggregator {
 };
 
 // verify_run: every line of |run|, with the report rows the settings ask for.
-void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
+void verify_run(Run& run, const BatchSettings& settings, batch::LineBuffers& buffers) {
   const std::string_view bytes = run.bytes.view();
   for (std::size_t start = 0; start < bytes.size(); ++run.lines) {
     const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
@@ -144,13 +145,14 @@ void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     const std::uint64_t line_number = run.first_line + run.lines;
-    LineOutcome outcome = check_batch_line(line, context);
-    if (settings.results_out != nullptr) run.results_text += results_line(line_number, outcome);
-    if (outcome.verdict == LineVerdict::blank) continue;
-    if (settings.failures_out != nullptr && outcome.verdict != LineVerdict::verified) {
-      run.failures_text += failures_line(line_number, outcome);
+    batch::LineOutcome outcome = batch::check_line(line, buffers);
+    if (settings.results_out != nullptr)
+      run.results_text += batch::results_line(line_number, outcome);
+    if (outcome.verdict == batch::LineVerdict::blank) continue;
+    if (settings.failures_out != nullptr && outcome.verdict != batch::LineVerdict::verified) {
+      run.failures_text += batch::failures_line(line_number, outcome);
     }
-    const std::uint64_t hash = outcome.has_bet_id ? DuplicateIds::hash_of(outcome.bet_id) : 0;
+    const std::uint64_t hash = outcome.receipt_decoded ? DuplicateIds::hash_of(outcome.bet_id) : 0;
     run.outcomes.push_back(BetOutcome{run.lines, hash, std::move(outcome)});
   }
 }
@@ -266,17 +268,16 @@ void recycle(std::unique_ptr<Run> run, Pipeline& pipeline) {
 }
 
 // verify_and_hand_on: verifies |run| and tells the aggregator it is done.
-void verify_and_hand_on(Run& run, const BatchSettings& settings, LineContext& context,
+void verify_and_hand_on(Run& run, const BatchSettings& settings, batch::LineBuffers& buffers,
                         Pipeline& pipeline) {
-  verify_run(run, settings, context);
+  verify_run(run, settings, buffers);
   std::lock_guard guard(pipeline.lock);
   run.verified = true;
   pipeline.run_done.notify_all();
 }
 
 void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
-  LineContext context;
-  context.noop_games = &settings.noop_games;
+  batch::LineBuffers buffers;
   while (true) {
     Run* run = nullptr;
     {
@@ -288,7 +289,7 @@ void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
       run = pipeline.to_verify.front();
       pipeline.to_verify.erase(pipeline.to_verify.begin());
     }
-    verify_and_hand_on(*run, settings, context, pipeline);
+    verify_and_hand_on(*run, settings, buffers, pipeline);
   }
 }
 
@@ -297,8 +298,7 @@ void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
 // its own core's cache, which a run copied by another thread's read is not.
 void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipeline& pipeline,
                           std::size_t max_runs) {
-  LineContext context;
-  context.noop_games = &settings.noop_games;
+  batch::LineBuffers buffers;
   while (std::unique_ptr<Run> run = room_for_run(pipeline, max_runs)) {
     Run* filled = run.get();
     {
@@ -307,7 +307,7 @@ void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipe
       std::lock_guard guard(pipeline.lock);
       pipeline.in_flight.emplace(pipeline.next_sequence++, std::move(run));
     }
-    verify_and_hand_on(*filled, settings, context, pipeline);
+    verify_and_hand_on(*filled, settings, buffers, pipeline);
   }
   end_of_reading(pipeline);
 }
