@@ -27,6 +27,8 @@ struct Inspection {
   std::optional<std::string> registration_error;
   std::optional<bool> signer_pinned;  // absent without --signer
   std::optional<std::string> hint;    // advice when the file is no archive at all
+  // The headline of a bad argument or unreadable file (exit 1).
+  std::string bad_input = "the package could not be read";
 };
 
 void inspect(const InspectOptions& options, Inspection& inspection) {
@@ -34,6 +36,7 @@ void inspect(const InspectOptions& options, Inspection& inspection) {
   if (!pinned) {
     inspection.exit_code = kExitBadInput;
     inspection.message = std::move(pinned.error());
+    inspection.bad_input = "a --signer key is not an Ed25519 public key";
     return;
   }
   auto bytes = read_file(options.package_file);
@@ -150,7 +153,7 @@ int run_inspect(const InspectOptions& options, std::ostream& out) {
   if (options.json) {
     write_json(inspection, options, out);
   } else if (inspection.exit_code == kExitBadInput) {
-    out << "ERROR  the package could not be read\n"
+    out << "ERROR  " << inspection.bad_input << "\n"
         << "  message  " << visible_text(*inspection.message) << "\n";
   } else {
     write_text(inspection, options, out);
