@@ -459,12 +459,20 @@ def test_a_package_dropped_and_its_signer_pinned(tmp_path):
         assert "✓ yes" in games()["slot-3x5"]
         text = verify(page, *example("slot-1"), "package-dropped-and-pinned")
         assert text.startswith("This bet checks out")
-        mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
-        assert SIGNER in mapper and "yes: the key is in your list of trusted keys" in mapper
+        mapper = lambda: driver.find_element(  # noqa: E731
+            By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+        assert SIGNER in mapper() and "yes: the key is in your list of trusted keys" in mapper()
+        # Taking the key away, or trusting it again from the games table, shows at once
+        # in the verdict on screen.
+        driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
+        WebDriverWait(driver, 10).until(lambda d: "no: the key is not in your list" in mapper())
+        driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] button").click()
+        WebDriverWait(driver, 10).until(lambda d: "yes: the key is in your list" in mapper())
 
-        # The list of trusted keys survives a reload; taken away, the signer is untrusted.
+        # The list of trusted keys survives a reload.
         open_page(driver, server.url)
         assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+        assert "✓ yes" in games()["slot-3x5"]
         driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
         WebDriverWait(driver, 10).until(lambda d: "Trust this signer" in games()["slot-3x5"])
         status = driver.find_element(By.ID, "package-status")
