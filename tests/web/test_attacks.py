@@ -180,12 +180,12 @@ def test_pipelined_requests_are_answered_in_order(upload_server):
     raw = (b"GET /api/games HTTP/1.1\r\nHost: " + host + b"\r\n\r\n" +
            b"POST /api/verify HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: " +
            str(len(body)).encode() + b"\r\n\r\n" + body +
-           b"GET /style.css HTTP/1.1\r\nHost: " + host + b"\r\n\r\n" +
+           b"GET / HTTP/1.1\r\nHost: " + host + b"\r\n\r\n" +
            b"GET /nothing HTTP/1.1\r\nHost: " + host + b"\r\nConnection: close\r\n\r\n")
     answers, closed = exchange(upload_server, raw)
     assert [(status, headers[b"content-type"].split(b";")[0]) for status, headers, _ in answers] == [
         (b"HTTP/1.1 200 OK", b"application/json"), (b"HTTP/1.1 400 Bad Request", b"application/json"),
-        (b"HTTP/1.1 200 OK", b"text/css"), (b"HTTP/1.1 404 Not Found", b"application/json")]
+        (b"HTTP/1.1 200 OK", b"text/html"), (b"HTTP/1.1 404 Not Found", b"application/json")]
     assert b'"games"' in answers[0][2] and b"receipt" in answers[1][2]
     assert closed
 
@@ -372,7 +372,7 @@ def test_idle_and_slow_clients_neither_block_others_nor_stay(upload_server):
     crowd = Crowd(upload_server, idle=100, slow=40)
     try:
         time.sleep(0.5)
-        for path in ("/api/games", "/", "/app.js"):
+        for path in ("/api/games", "/", "/index.html"):
             status, seconds = timed_get(upload_server, path)
             assert status == 200 and seconds < PROMPTLY, (path, seconds)
         started = time.monotonic()

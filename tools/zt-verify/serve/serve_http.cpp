@@ -16,11 +16,11 @@
 namespace zt::cli {
 namespace {
 
-// The page loads only its own files and talks only to this server: no inline
-// script or style, no frames, no other origin.
-constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
-    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+// The page runs only its own inline script and style and talks only to this
+// server (web_page_policy); it may not be framed.
+std::string content_security_policy() {
+  return std::string(web_page_policy()) + "; frame-ancestors 'none'";
+}
 
 // The longest upload name kept for display.
 constexpr std::size_t kMaxFileNameBytes = 200;
@@ -149,7 +149,7 @@ bool host_allowed(const HttpSettings& settings, std::string_view host) {
 std::unique_ptr<HttpServer> make_server(ListeningSocket socket, GameCatalog& games,
                                         HttpSettings settings) {
   HeaderFields common = {
-      {"Content-Security-Policy", kContentSecurityPolicy},
+      {"Content-Security-Policy", content_security_policy()},
       {"X-Content-Type-Options", "nosniff"},
       {"Referrer-Policy", "no-referrer"},
       {"X-Frame-Options", "DENY"},
