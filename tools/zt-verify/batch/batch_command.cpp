@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "batch/batch_runner.h"
+#include "batch/input_stream.h"
 #include "common/exit_code.h"
 #include "common/interrupt.h"
 #include "common/json_output.h"
@@ -262,8 +263,11 @@ void run(const BatchOptions& options, Summary& summary) {
   summary.registrations = std::move(*registrations);
 
   struct stat info {};
+  // The bar's fraction counts the bytes read, so it is left out for a compressed file.
   const std::uint64_t size_hint =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !starts_with_gzip_magic(fd)
+          ? static_cast<std::uint64_t>(info.st_size)
+          : 0;
   ProgressBar progress(options.progress && stderr_is_terminal());
   StopOnSignal stop_on_signal;
   BatchSettings settings;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "batch/input_stream.h"
+
 namespace zt::cli {
 
 // ByteRun: bytes in one malloc'd block that grows with realloc, which moves large
@@ -51,22 +53,22 @@ class LineChunkReader {
   static constexpr std::size_t kReadBytes = 1u << 20;   // bytes asked of each read
   static constexpr std::size_t kChunkBytes = 1u << 20;  // a run is cut once it is this long
 
-  // |fd| is read until its end or until |stop| becomes true.
-  LineChunkReader(int fd, const std::atomic<bool>* stop) : fd_(fd), stop_(stop) {}
+  // |fd| is read until its end or until |stop| becomes true; gzip data is inflated.
+  LineChunkReader(int fd, const std::atomic<bool>* stop) : input_(fd), stop_(stop) {}
 
   // next: the next run of whole lines, newlines included (the stream's last line may
   // lack its newline); nothing at the end of the stream or once stopped; the
-  // strerror text when a read fails. A run is handed on once it is kChunkBytes long,
-  // or earlier when the input has nothing more for now (a slow producer). The run is
-  // built in |reuse|'s block when it has one: a block written again stays mapped and
-  // warm, where a new one costs page faults on every run.
+  // reason when a read fails (strerror's text, or what is wrong with gzip data). A run is handed on
+  // once it is kChunkBytes long, or earlier when the input has nothing more for now (a slow
+  // producer). The run is built in |reuse|'s block when it has one: a block written again stays
+  // mapped and warm, where a new one costs page faults on every run.
   [[nodiscard]] std::expected<std::optional<ByteRun>, std::string> next(ByteRun reuse = {});
 
   // stopped: whether next() ended because |stop| was set (the rest is unread).
   bool stopped() const { return stopped_; }
 
  private:
-  int fd_;
+  InputStream input_;
   const std::atomic<bool>* stop_;
   ByteRun pending_;  // the start of a line whose newline has not been read yet
   bool at_end_ = false;
