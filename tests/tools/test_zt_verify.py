@@ -357,6 +357,42 @@ def test_batch_of_ten_thousand_bets(tmp_path):
     assert (code, result["total"], result["failed"]) == (3, 10_000, len(expected))
 
 
+def test_batch_reads_gzip_files_and_standard_input_as_the_plain_lines(tmp_path):
+    import gzip
+    text, expected = generated_batch(400)
+    plain = tmp_path / "bets.jsonl"
+    plain.write_text(text, encoding="utf-8")
+    half = len(text) // 2
+    packed = gzip.compress(text[:half].encode()) + gzip.compress(text[half:].encode())
+    # The name does not decide: a gzip file called .jsonl and two members in a row.
+    compressed = tmp_path / "bets-compressed.jsonl"
+    compressed.write_bytes(packed)
+    args = ["--gdp", PLINKO, "--noop", "dice-noop", "--jobs", "3"]
+
+    def summary_and_reports(source, stdin=None):
+        results, failures = tmp_path / "results.jsonl", tmp_path / "failures.tsv"
+        code, result = run_json("batch", source, *args, "--results", results,
+                                "--failures", failures, stdin=stdin)
+        for key in ("file", "results_file", "failures_file", "seconds", "bets_per_second"):
+            del result[key]
+        return code, result, results.read_bytes(), failures.read_bytes()
+
+    want = summary_and_reports(plain)
+    assert want[0] == 3 and failures_file(tmp_path / "failures.tsv") == sorted(expected.items())
+    assert summary_and_reports(compressed) == want
+    assert summary_and_reports("-", stdin=packed) == want
+
+    cut = tmp_path / "cut.jsonl.gz"
+    cut.write_bytes(packed[:len(packed) // 3])
+    damaged = tmp_path / "damaged.jsonl.gz"
+    damaged.write_bytes(packed[:10] + bytes(b ^ 0x55 for b in packed[10:40]) + packed[40:])
+    for path, reason in [(cut, "the gzip data ends too early (the file is cut short)"),
+                         (damaged, "the gzip data is damaged (")]:
+        code, result = run_json("batch", path, *args)
+        assert code == 1 and result["message"].startswith(f"cannot read {path}: {reason}"), result
+        assert result["total"] is None
+
+
 def test_batch_lines_that_are_not_bets(tmp_path):
     receipt = (EXAMPLES / "dice-1.receipt.json").read_text(encoding="utf-8")
     transcript = (EXAMPLES / "dice-1.transcript.json").read_text(encoding="utf-8")
@@ -812,3 +848,35 @@ def test_progress_fits_the_terminal_and_is_cleared(tmp_path):
     lines = [line.removesuffix(b"\x1b[K") for line in drawn.split(b"\r") if line]
     assert lines and all(len(line) <= 59 for line in lines), lines
     assert any(b"bets/s" in line for line in lines)
+
+
+@pytest.mark.parametrize("columns,bar", [(0, 16), (120, 30)])  # 0: a terminal of unknown width
+def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar):
+    import fcntl
+    import pty
+    import struct
+    import termios
+    text, _ = generated_batch(200)
+    batch = tmp_path / "bets.jsonl"
+    batch.write_text(text * 150, encoding="utf-8")
+    controller, terminal = pty.openpty()
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 0, columns, 0, 0))
+    process = subprocess.Popen([TOOL, "batch", str(batch), "--gdp", str(PLINKO), "--noop",
+                                "dice-noop", "--jobs", "1"], stdout=subprocess.DEVNULL,
+                               stderr=terminal)
+    os.close(terminal)
+    drawn = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        drawn += chunk
+    os.close(controller)
+    assert process.wait(timeout=300) == 3
+    bars = [re.match(rb"\[[#.]*\] ", line) for line in drawn.split(b"\r")]
+    widths = {len(found.group()) - 3 for found in bars if found}
+    assert sum(1 for found in bars if found) >= 2, drawn[:400]
+    assert widths == {bar}, drawn[:400]
