@@ -27,14 +27,25 @@ class Shard:
     compressed: bool
 
 
-def find_shards(arguments: list) -> list:
-    """Files as given, directories as the regular files directly inside them (sorted,
-    hidden files left out), globs as their sorted matches; each file once."""
+# The files a directory contributes; others (a README, packages, pretty-printed
+# JSON) are skipped and counted. Files named one by one are read whatever their name.
+SHARD_SUFFIXES = (".jsonl", ".jsonl.gz", ".ndjson", ".ndjson.gz")
+
+
+def find_shards(arguments: list) -> tuple:
+    """(shards, skipped): files as given, directories as the regular files directly
+    inside them whose names end in SHARD_SUFFIXES (sorted, hidden files left out),
+    globs as their sorted matches; each file once. |skipped| counts the other
+    regular files of those directories."""
     names = []
+    skipped = 0
     for argument in arguments:
         if os.path.isdir(argument):
             entries = sorted(e for e in os.listdir(argument) if not e.startswith("."))
-            names += [p for p in (os.path.join(argument, e) for e in entries) if os.path.isfile(p)]
+            files = [p for p in (os.path.join(argument, e) for e in entries) if os.path.isfile(p)]
+            shards = [p for p in files if p.endswith(SHARD_SUFFIXES)]
+            skipped += len(files) - len(shards)
+            names += shards
         elif not os.path.exists(argument) and _GLOB_CHARACTERS & set(argument):
             matches = sorted(p for p in glob.glob(argument) if os.path.isfile(p))
             if not matches:
@@ -50,7 +61,7 @@ def find_shards(arguments: list) -> list:
             continue
         seen.add(os.path.realpath(path))
         shards.append(_open_shard(name, path))
-    return shards
+    return shards, skipped
 
 
 def _open_shard(name: str, path: str) -> Shard:
