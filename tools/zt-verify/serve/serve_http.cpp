@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/json_output.h"
@@ -96,6 +99,51 @@ void wrong_method(httplib::Server& server, const std::string& path, const char* 
   }
 }
 
+// refusal: the 403 answer for a request from another site, if it is one: a
+// browser names the page that sent a request in Origin, and a loopback server
+// answers only to its own names. Asked only once the body has been read, so a
+// refused request's body is never left on the connection to be taken for the
+// next request.
+std::optional<ApiReply> refusal(const HttpSettings& settings, const httplib::Request& request) {
+  const std::string host = request.get_header_value("Host");
+  const auto& allowed = settings.allowed_hosts;
+  if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), host) == allowed.end()) {
+    return error_reply(403, "this server answers only to " + allowed.front());
+  }
+  if (request.has_header("Origin") && request.get_header_value("Origin") != "http://" + host) {
+    return error_reply(403, "requests from other web pages are refused");
+  }
+  return std::nullopt;
+}
+
+// Handler: answers a request whose body has been read (and accepted).
+using Handler = std::function<ApiReply(const httplib::Request&, const std::string& body)>;
+
+// get_route: GET |path|; cpp-httplib has read any body before the handler runs.
+void get_route(httplib::Server& server, const std::string& path, const HttpSettings& settings,
+               Handler handler) {
+  server.Get(path,
+             [settings, handler](const httplib::Request& request, httplib::Response& response) {
+               if (auto refused = refusal(settings, request))
+                 return send(request, response, *refused);
+               send(request, response, handler(request, request.body));
+             });
+}
+
+// post_route: POST |path|, its body read under the size cap before anything else.
+void post_route(httplib::Server& server, const std::string& path, const HttpSettings& settings,
+                Handler handler) {
+  server.Post(path,
+              [settings, handler](const httplib::Request& request, httplib::Response& response,
+                                  const httplib::ContentReader& reader) {
+                std::string body;
+                if (!read_body(request, reader, body, response)) return;
+                if (auto refused = refusal(settings, request))
+                  return send(request, response, *refused);
+                send(request, response, handler(request, body));
+              });
+}
+
 }  // namespace
 
 void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings settings) {
@@ -105,23 +153,6 @@ void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings se
       {"Referrer-Policy", "no-referrer"},
       {"X-Frame-Options", "DENY"},
       {"Cache-Control", "no-store"},
-  });
-
-  // Requests from other sites are refused: a browser names the page that sent a
-  // request in Origin, and a loopback server answers only to its own names.
-  server.set_pre_routing_handler([settings](const httplib::Request& request,
-                                            httplib::Response& response) {
-    const std::string host = request.get_header_value("Host");
-    const auto& allowed = settings.allowed_hosts;
-    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), host) == allowed.end()) {
-      send(request, response, error_reply(403, "this server answers only to " + allowed.front()));
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (request.has_header("Origin") && request.get_header_value("Origin") != "http://" + host) {
-      send(request, response, error_reply(403, "requests from other web pages are refused"));
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
   });
 
   server.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -136,7 +167,9 @@ void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings se
       });
 
   for (const WebAsset& asset : web_assets()) {
-    auto serve_asset = [&asset](const httplib::Request&, httplib::Response& response) {
+    auto serve_asset = [&asset, settings](const httplib::Request& request,
+                                          httplib::Response& response) {
+      if (auto refused = refusal(settings, request)) return send(request, response, *refused);
       response.set_content(asset.content.data(), asset.content.size(),
                            std::string(asset.content_type).c_str());
     };
@@ -144,48 +177,36 @@ void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings se
     if (asset.path == "/index.html") server.Get("/", serve_asset);
   }
 
-  server.Get("/api/games",
-             [&games, settings](const httplib::Request& request, httplib::Response& response) {
-               json::Object body = games.games_json();
-               put(body, "uploads_allowed", settings.allow_package_upload);
-               send(request, response, ApiReply{200, std::move(body)});
-             });
+  get_route(server, "/api/games", settings,
+            [&games, settings](const httplib::Request&, const std::string&) {
+              json::Object body = games.games_json();
+              put(body, "uploads_allowed", settings.allow_package_upload);
+              return ApiReply{200, std::move(body)};
+            });
   wrong_method(server, "/api/games", "GET");
 
-  server.Post("/api/verify", [](const httplib::Request& request, httplib::Response& response,
-                                const httplib::ContentReader& reader) {
-    std::string body;
-    if (read_body(request, reader, body, response)) send(request, response, verify_reply(body));
-  });
+  post_route(server, "/api/verify", settings,
+             [](const httplib::Request&, const std::string& body) { return verify_reply(body); });
   wrong_method(server, "/api/verify", "POST");
 
-  server.Post("/api/explain", [](const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) {
-    std::string body;
-    if (read_body(request, reader, body, response)) send(request, response, explain_reply(body));
-  });
+  post_route(server, "/api/explain", settings,
+             [](const httplib::Request&, const std::string& body) { return explain_reply(body); });
   wrong_method(server, "/api/explain", "POST");
 
-  server.Post("/api/packages", [&games, settings](const httplib::Request& request,
-                                                  httplib::Response& response,
-                                                  const httplib::ContentReader& reader) {
-    if (!settings.allow_package_upload) {
-      send(request, response,
-           error_reply(403,
-                       "package uploads are off; start the server with "
-                       "--allow-package-upload to allow them"));
-      return;
-    }
-    std::string body;
-    if (!read_body(request, reader, body, response)) return;
-    if (body.empty())
-      return send(request, response, error_reply(400, "the request body holds no package"));
-    std::string file = request.get_param_value("file");
-    if (file.empty()) file = "uploaded package";
-    if (file.size() > kMaxFileNameBytes) file.resize(kMaxFileNameBytes);
-    UploadResult result = games.upload(body, file);
-    send(request, response, ApiReply{result.registered ? 200 : 422, std::move(result.body)});
-  });
+  post_route(server, "/api/packages", settings,
+             [&games, settings](const httplib::Request& request, const std::string& body) {
+               if (!settings.allow_package_upload) {
+                 return error_reply(403,
+                                    "package uploads are off; start the server with "
+                                    "--allow-package-upload to allow them");
+               }
+               if (body.empty()) return error_reply(400, "the request body holds no package");
+               std::string file = request.get_param_value("file");
+               if (file.empty()) file = "uploaded package";
+               if (file.size() > kMaxFileNameBytes) file.resize(kMaxFileNameBytes);
+               UploadResult result = games.upload(body, file);
+               return ApiReply{result.registered ? 200 : 422, std::move(result.body)};
+             });
   wrong_method(server, "/api/packages", "POST");
 }
 
