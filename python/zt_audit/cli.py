@@ -513,7 +513,7 @@ def _summary_json(options, summary) -> dict:
     }
     for key in ("shards", "lines", "total", "verified", "failed", "unregistered",
                 "unchecked_outcomes", "failures", "other_failures", "duplicates", "interrupted",
-                "seconds", "bets_per_second"):
+                "seconds", "bets_per_second", "hints"):
         out[key] = None
     if tally is None:
         return out
@@ -533,6 +533,7 @@ def _summary_json(options, summary) -> dict:
     out["interrupted"] = tally.interrupted
     out["seconds"] = seconds
     out["bets_per_second"] = _rate(out["total"], seconds)
+    out["hints"] = _hints(tally, shards)
     return out
 
 
@@ -589,9 +590,10 @@ def _print_text(options, summary):
           "an outcome check (--noop)")
     seconds = summary["seconds"]
     rate = _rate(total, seconds)
-    rate_text = f"{rate:.0f} bets/s" if rate is not None else "too short to give a rate"
-    print(f"  {seconds:.3f} s, {rate_text} on {_count_of(summary['workers'], 'worker', 'workers')}, "
-          f"{_count_of(summary['tasks'], 'task', 'tasks')}")
+    rate_text = f", {rate:.0f} bets/s" if rate is not None else ""
+    short = " (too short a run to give a rate)" if rate is None else ""
+    print(f"  {seconds:.3f} s{rate_text} on {_count_of(summary['workers'], 'worker', 'workers')}, "
+          f"{_count_of(summary['tasks'], 'task', 'tasks')}{short}")
     skipped = summary.get("skipped_files")
     if skipped:
         print(f"  skipped  {_count_of(skipped, 'other file', 'other files')} in the directories "
@@ -618,10 +620,56 @@ def _print_text(options, summary):
         print(f"  failing lines written to {visible_text(options.failures)}")
     if options.results and tally.total("lines"):
         print(f"  per-line results written to {visible_text(options.results)}")
-    if total == 0 and tally.total("lines") == 0 and not tally.interrupted:
-        print("  hint     the shards are empty (or the directories given hold no files); "
-              "each shard holds one bet per line")
+    for hint in _hints(tally, summary.get("shards") or []):
+        print(f"  hint     {visible_text(hint)}")
+
+
+# The library's message for a bet whose game has no mapper ends with the game's id.
+UNREGISTERED = "deterministic mapping verification not yet implemented for GDP "
+
+
+def _unregistered_hint(games: list) -> str:
+    """The advice zt-verify gives for games without a package, in zt_audit's options."""
+    if len(games) == 1:
+        return (f"no package for game {games[0]} was given: add --gdp FILE with the game's "
+                f"package (a tar or tar.gz file from the operator), or --noop {games[0]} to "
+                "check everything but the outcome")
+    named = ", ".join(games[:-1]) + " and " + games[-1]
+    return (f"no package was given for the games {named}: add --gdp FILE with each game's "
+            "package (a tar or tar.gz file from the operator), or --noop ID for a game whose "
+            "outcomes need not be checked")
+
+
+def _shards_named(shards: list) -> str:
+    names = [shard.name for shard in shards[:3]]
+    more = f" and {len(shards) - 3} more" if len(shards) > 3 else ""
+    return ", ".join(names) + more
+
+
+def _hints(tally, shards) -> list:
+    """Advice on what the failures have in common, most specific first."""
+    hints = []
+    failed = tally.total("failed") > 0
+    with_bom = [shard for shard in shards if shard.byte_order_mark]
+    if failed and with_bom:
+        hints.append(f"{_shards_named(with_bom)} start{'s' if len(with_bom) == 1 else ''} with "
+                     "a byte order mark (the bytes EF BB BF), which makes the first line fail: "
+                     "save the file as UTF-8 without a BOM")
+    with_cr = [shard for shard in shards if shard.carriage_return_lines]
+    if failed and with_cr:
+        hints.append(f"the lines of {_shards_named(with_cr)} end with a carriage return alone "
+                     "(CR), so they run together into one: each shard holds lines that end "
+                     "with LF or CRLF; convert the line endings to LF")
+    groups = tally.groups.groups()
+    games = [g.message[len(UNREGISTERED):] for g in groups
+             if g.message.startswith(UNREGISTERED) and len(g.message) > len(UNREGISTERED)]
+    if games:
+        hints.append(_unregistered_hint(games))
     if any(g.message.startswith("line ends inside its JSON object") for g in groups):
-        print("  hint     some lines end inside a JSON object, as in a pretty-printed document: "
-              "each shard holds one bet per line; verify a single bet with "
-              "'zt-verify bet RECEIPT TRANSCRIPT'")
+        hints.append("some lines end inside a JSON object, as in a pretty-printed document: "
+                     "each shard holds one bet per line; verify a single bet with "
+                     "'zt-verify bet RECEIPT TRANSCRIPT'")
+    if tally.total("total") == 0 and tally.total("lines") == 0 and not tally.interrupted:
+        hints.append("the shards are empty (or the directories given hold no shard files); "
+                     "each shard holds one bet per line")
+    return hints

@@ -448,3 +448,34 @@ def test_a_local_cluster_takes_a_free_dashboard_port(tmp_path):
     assert code == 3 and summary["total"] == 12
     assert "already in use" not in err
 
+
+def test_summary_hints_and_groups_say_what_the_failures_have_in_common(tmp_path, cluster):
+    local, _ = cluster
+    lines = (EXAMPLES / "batch.jsonl").read_bytes()
+    coinflip = "no package for game coinflip was given: add --gdp FILE with the game's package"
+    every_game = ("no package was given for the games plinko-classic, slot-3x5, dice-noop and "
+                  "coinflip: add --gdp FILE with each game's package")
+    cases = [
+        ("plain.jsonl", lines, PACKAGES, [coinflip]),
+        ("bare.jsonl", lines, [], [every_game]),
+        ("bom.jsonl", b"\xef\xbb\xbf" + lines, PACKAGES,
+         ["bom.jsonl starts with a byte order mark (the bytes EF BB BF)", coinflip]),
+        ("cr.jsonl.gz", gzip.compress(lines.replace(b"\n", b"\r")), PACKAGES,
+         ["the lines of cr.jsonl.gz end with a carriage return alone (CR)"]),
+        ("binary.jsonl", b"\n".join(bytes([0x80 + i]) for i in range(100)), PACKAGES, []),
+    ]
+    for name, data, packages, hints in cases:
+        shard = tmp_path / name
+        shard.write_bytes(data)
+        code, summary, _ = run_audit(shard.name, "--scheduler", local.scheduler_address,
+                                     *packages, cwd=tmp_path)
+        assert code == 3 and len(summary["hints"]) == len(hints), (name, summary["hints"])
+        for got, want in zip(summary["hints"], hints):
+            assert got.startswith(want), (name, got)
+        # The groups are those of zt-verify batch, one for every line that is not UTF-8.
+        _, batch = run_batch(shard, *packages)
+        assert [(g["message"], g["count"]) for g in summary["failures"]] == [
+            (g["message"], g["count"]) for g in batch["failures"]], name
+    assert summary["failures"][0]["count"] == 100
+    assert summary["bets_per_second"] is None or summary["seconds"] >= 0.1
+

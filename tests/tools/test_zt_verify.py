@@ -505,7 +505,7 @@ def test_batch_exit_codes_and_summary(tmp_path):
         "FAILED  7 of 12 bets failed", f"  file     {EXAMPLES / 'batch.jsonl'}",
         "  12 bets, 5 verified, 7 failed (1 bet of a game without a package)"]
     assert "1 bet was accepted without an outcome check (--noop)" in out
-    assert "bets/s on 2 threads" in out
+    assert "s on 2 threads (too short a run to give a rate)" in out  # 12 bets take ~1 ms
 
 
 # --- the command line itself ---------------------------------------------------------
@@ -880,3 +880,80 @@ def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar
     widths = {len(found.group()) - 3 for found in bars if found}
     assert sum(1 for found in bars if found) >= 2, drawn[:400]
     assert widths == {bar}, drawn[:400]
+
+
+def test_make_corpus_says_what_it_wrote_and_how_to_verify_it(tmp_path):
+    script = Path(os.environ["ZT_FIXTURES_SOURCE_DIR"]).parent.parent / "bench" / "make_corpus.py"
+    done = subprocess.run([sys.executable, "-B", script, "--help"], capture_output=True,
+                          text=True, timeout=60)
+    for option, words in [("--bets N", "lines of bets.jsonl"), ("--distinct D", "distinct bets"),
+                          ("--seed TEXT", "seed of the random choices")]:
+        assert re.search(rf"{option}\s+{words}", done.stdout), option
+    out = tmp_path / "corpus"
+    done = subprocess.run([sys.executable, "-B", script, out, "--bets", "30", "--distinct", "7"],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0
+    first, second = done.stdout.splitlines()
+    assert first.startswith(f"wrote 30 bets (") and f"to {out / 'bets.jsonl'} and 12 signed" in first
+    command = second.split("verify them with:", 1)[1].strip()
+    assert command == f"cd {out} && zt-verify batch bets.jsonl $(cat gdp_args.txt)"
+    # The command it prints verifies what it wrote.
+    gdp = (out / "gdp_args.txt").read_text().split()
+    code, result = run_json("batch", out / "bets.jsonl", *[out / a if a.startswith("packages/")
+                                                          else a for a in gdp])
+    assert (code, result["total"], result["verified"]) == (0, 30, 30)
+
+
+def test_batch_summary_hints_say_what_the_failures_have_in_common(tmp_path):
+    lines = (EXAMPLES / "batch.jsonl").read_bytes()
+    coinflip = ("no package for game coinflip was given: add --gdp FILE with the game's package "
+                "(a tar or tar.gz file from the operator), or --noop coinflip to check "
+                "everything but the outcome")
+    every_game = ("no package was given for the games plinko-classic, slot-3x5, dice-noop and "
+                  "coinflip: add --gdp FILE with each game's package")
+    cases = [
+        ("plain", lines, OPTIONS, [coinflip]),
+        ("no packages", lines, [], [every_game]),
+        ("bom", b"\xef\xbb\xbf" + lines, OPTIONS,
+         ["the input starts with a byte order mark (the bytes EF BB BF)", coinflip]),
+        ("cr", lines.replace(b"\n", b"\r"), OPTIONS,
+         ["the lines end with a carriage return alone (CR), so they run together into one"]),
+        ("crlf", lines.replace(b"\n", b"\r\n"), OPTIONS, [coinflip]),
+    ]
+    for name, data, options, hints in cases:
+        path = tmp_path / f"{name}.jsonl"
+        path.write_bytes(data)
+        code, result = run_json("batch", path, *options)
+        assert len(result["hints"]) == len(hints), (name, result["hints"])
+        for got, want in zip(result["hints"], hints):
+            assert got.startswith(want), (name, got)
+        _, out, _ = run("batch", path, *options)
+        assert [line for line in out.splitlines() if line.startswith("  hint     ")] == [
+            "  hint     " + hint for hint in result["hints"]], name
+
+
+def test_batch_of_binary_bytes_makes_one_not_utf8_group_and_no_rate(tmp_path):
+    garbage = tmp_path / "garbage.bin"
+    garbage.write_bytes(b"\n".join(bytes([0x80 + i, 0x20]) for i in range(120)))
+    code, result = run_json("batch", garbage)
+    assert (code, result["failed"]) == (3, 120)
+    assert [(g["message"], g["count"]) for g in result["failures"]] == [
+        ("line is not UTF-8: a byte does not start or continue a UTF-8 character", 120)]
+    assert result["seconds"] < 0.1 and result["bets_per_second"] is None
+
+
+def test_serve_lists_its_games_in_aligned_columns():
+    process = subprocess.Popen([TOOL, "serve", "--listen", "127.0.0.1:0", "--noop", "dice-noop",
+                                "--gdp", PLINKO, "--gdp", SLOT], stdout=subprocess.PIPE, text=True)
+    try:
+        lines = []
+        while not lines or not lines[-1].startswith("Open http://"):
+            lines.append(process.stdout.readline())
+    finally:
+        process.send_signal(signal.SIGINT)
+        process.wait(timeout=30)
+    games = lines[lines.index("Games loaded:\n") + 1:-1]
+    assert [line.split()[0] for line in games] == ["plinko-classic", "slot-3x5", "dice-noop"]
+    columns = {len(line) - len(line[2:].split("  ", 1)[1].lstrip()) for line in games}
+    assert columns == {len("  plinko-classic  ")}, games
+

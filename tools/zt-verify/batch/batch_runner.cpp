@@ -191,6 +191,10 @@ class RunReader {
       return false;
     }
     run.bytes = std::move(**bytes);
+    if (first_run_) {
+      shape_ = shape_of_first_run(run.bytes.view());
+      first_run_ = false;
+    }
     if (number_lines_) {
       run.first_line = next_line_;
       next_line_ += line_count(run.bytes.view());
@@ -198,10 +202,15 @@ class RunReader {
     return true;
   }
 
+  // shape: what the first run showed; read once reading has ended.
+  const InputShape& shape() const { return shape_; }
+
  private:
   LineChunkReader reader_;
   bool number_lines_;
   std::uint64_t next_line_ = 1;
+  bool first_run_ = true;
+  InputShape shape_;
 };
 
 // room_for_run: once fewer than |max_runs| runs are in flight, a run to fill (a
@@ -356,7 +365,9 @@ std::expected<BatchResult, std::string> run_batch(int fd, const BatchSettings& s
   }  // joins the reader and the workers
   if (pipeline.read_error) return std::unexpected(std::move(*pipeline.read_error));
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return aggregator.finish(elapsed.count(), pipeline.stopped);
+  BatchResult result = aggregator.finish(elapsed.count(), pipeline.stopped);
+  result.shape = source.shape();
+  return result;
 }
 
 }  // namespace zt::cli

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/failure_groups.h"
+#include "batch/input_shape.h"
 #include "common/progress_bar.h"
 
 namespace zt::cli {
@@ -38,6 +39,7 @@ struct BatchResult {
   bool duplicates_complete = true;  // false when too many distinct ids to track them all
   bool interrupted = false;         // stopped before the end of the stream
   double seconds = 0;
+  InputShape shape;  // what the first bytes show about how the input was saved
 };
 
 struct BatchSettings {
