@@ -126,6 +126,9 @@ def test_a_bet_of_a_game_that_is_not_loaded_says_so(page):
     text = verify(page, *example("unregistered-game"), "game-not-loaded")
     assert text.startswith("This bet's game is not loaded")
     assert 'The game "coinflip" is not loaded' in text
+    assert ("Start zt-verify serve with --gdp and that game's package (a .tar or .tar.gz file "
+            "from the operator), or with --noop coinflip to check everything but the outcome."
+            in text)
     statuses = [item.find_element(By.CLASS_NAME, "status").text
                 for item in page.find_elements(By.CSS_SELECTOR, "#checks > li")]
     assert statuses == ["Passed"] * 7 + ["FAILED", "Not run"]

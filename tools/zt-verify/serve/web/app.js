@@ -87,7 +87,14 @@ const STATUS_WORDS = {
   passed: 'Passed', failed: 'FAILED', not_run: 'Not run', not_checked: 'Not checked',
 };
 
-function describeVerdict(result) {
+// unregisteredAdvice: how to give the server the package of |game|, the same advice
+// zt-verify bet gives, in the page's terms.
+function unregisteredAdvice(game, uploadsAllowed) {
+  const start = `Start zt-verify serve with --gdp and that game's package (a .tar or .tar.gz file from the operator), or with --noop ${game} to check everything but the outcome`;
+  return uploadsAllowed ? `Load the package of "${game}" below, or: ${start.charAt(0).toLowerCase()}${start.slice(1)}.` : `${start}.`;
+}
+
+function describeVerdict(result, uploadsAllowed) {
   const game = result.gdp_id === null ? '' : result.gdp_id;
   switch (result.verdict) {
     case 'verified':
@@ -99,7 +106,7 @@ function describeVerdict(result) {
         `Every check passed: the operator committed to this bet before it was played, and its outcome follows from the revealed seeds and the rules of the game "${game}".`];
     case 'unregistered':
       return ['warn', 'This bet\'s game is not loaded',
-        `The game "${game}" is not loaded on this page, so its outcome cannot be checked; the checks before it are shown below. Start zt-verify serve with --gdp and that game's package (a .tar or .tar.gz file from the operator).`];
+        `The game "${game}" is not loaded on this page, so its outcome cannot be checked; the checks before it are shown below. ${unregisteredAdvice(game, uploadsAllowed)}`];
     case 'failed':
       return ['bad', 'This bet does NOT check out',
         'One of the checks failed: the documents do not prove that this bet was fair. The failed check is marked below.'];
@@ -177,7 +184,7 @@ async function verify(event) {
       showVerdict('bad', 'The documents could not be sent', reply.body.error || 'The request failed.', null);
     } else {
       const result = reply.body;
-      const [kind, title, detail] = describeVerdict(result);
+      const [kind, title, detail] = describeVerdict(result, games !== null && games.uploads_allowed);
       showChecks(result);
       const hint = result.verdict === 'error' ? result.hint : null;
       const note = games && result.gdp_id !== null ? replacementNote(result.gdp_id, games.changes) : null;
