@@ -3,12 +3,14 @@
 // parsed runs.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
 #include "bet/bet_options.h"
 #include "common/command_line.h"
+#include "common/exit_code.h"
 #include "inspect/inspect_options.h"
 #include "serve/serve_options.h"
 
@@ -64,10 +66,18 @@ int main(int argc, char** argv) {
           zt::cli::parse_command_line(app, std::vector<std::string>(argv + 1, argv + argc))) {
     return *exit_code;
   }
-  if (bet_command->parsed()) return zt::cli::run_bet(bet, std::cout);
-  if (explain_command->parsed()) return zt::cli::run_explain(explain, std::cout);
-  if (batch_command->parsed()) return zt::cli::run_batch_command(batch, std::cout);
-  if (inspect_command->parsed()) return zt::cli::run_inspect(inspect, std::cout);
-  if (serve_command->parsed()) return zt::cli::run_serve(serve, std::cout, std::cerr);
+  try {
+    if (bet_command->parsed()) return zt::cli::run_bet(bet, std::cout);
+    if (explain_command->parsed()) return zt::cli::run_explain(explain, std::cout);
+    if (batch_command->parsed()) return zt::cli::run_batch_command(batch, std::cout);
+    if (inspect_command->parsed()) return zt::cli::run_inspect(inspect, std::cout);
+    if (serve_command->parsed()) return zt::cli::run_serve(serve, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Inputs are read within fixed limits; decoding one near them can still need
+    // more memory than this process may have.
+    std::cerr << "zt-verify: out of memory: the input needs more memory than this process "
+                 "may use\n";
+    return zt::cli::kExitLoadFailed;
+  }
   return 1;
 }

@@ -115,7 +115,13 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
     return;
   }
   const BatchResult& result = *summary.result;
-  out << verdict_line(result) << "\n";
+  if (summary.message) {
+    out << "ERROR  the batch did not complete; the counts cover the "
+        << count_of(result.total, "bet", "bets") << " read until then\n  message  "
+        << visible_text(*summary.message) << "\n";
+  } else {
+    out << verdict_line(result) << "\n";
+  }
   out << "  file     " << visible_text(options.input_file) << "\n";
   out << "  " << count_of(result.total, "bet", "bets") << ", " << result.verified << " verified, "
       << result.failed << " failed";
@@ -312,18 +318,23 @@ void run(const BatchOptions& options, Summary& summary) {
   settings.results_out = results_out.stream();
   settings.noop_games = options.packages.noop_ids;
   settings.stop = &StopOnSignal::stop_requested();
-  auto result = run_batch(fd, settings);
+  summary.result = run_batch(fd, settings);
   progress.clear();
-  if (!result) {
+  const BatchResult& result = *summary.result;
+  if (result.read_error) {
     return fail(summary, kExitBadInput,
-                "cannot read " + options.input_file + ": " + result.error());
+                "cannot read " + options.input_file + ": " + *result.read_error);
+  }
+  if (result.out_of_memory) {
+    return fail(summary, kExitBadInput,
+                "out of memory: the bets of " + options.input_file +
+                    " need more memory than this process may use");
   }
   if (!failures_out.flush())
     return fail(summary, kExitBadInput, "cannot write " + *options.failures_file);
   if (!results_out.flush())
     return fail(summary, kExitBadInput, "cannot write " + *options.results_file);
-  summary.exit_code = exit_code_of(*result);
-  summary.result = std::move(*result);
+  summary.exit_code = exit_code_of(result);
 }
 
 }  // namespace

@@ -49,12 +49,14 @@ struct BetOutcome {
 
 struct Run {
   ByteRun bytes;
-  std::uint64_t first_line = 0;  // the 1-based number of its first line, when rows need it
-  std::uint64_t lines = 0;       // blank ones included
+  std::uint64_t first_line = 0;      // the 1-based number of its first line, when rows need it
+  std::uint64_t lines = 0;           // blank ones included
+  bool ends_with_long_line = false;  // a line too long to keep follows the bytes
   std::vector<BetOutcome> outcomes;
   std::string failures_text;  // rows for --failures, formatted by the worker
   std::string results_text;   // rows for --results
   bool verified = false;      // the worker is done with it
+  bool abandoned = false;     // its worker ran out of memory: it is never reported
 };
 
 // The state the reader, the workers and the aggregator share, under one lock.
@@ -70,6 +72,7 @@ struct Pipeline {
   std::uint64_t next_sequence = 0;
   bool reading_done = false;
   bool stopped = false;
+  bool out_of_memory = false;  // a thread could not get memory: reading ended there
   std::optional<std::string> read_error;
 };
 
@@ -133,7 +136,31 @@ class Aggregator {
   std::uint64_t bytes_done_ = 0;
 };
 
-// verify_run: every line of |run|, with the report rows the settings ask for.
+// long_line_outcome: the verdict of a line longer than any the reader keeps.
+LineOutcome long_line_outcome() {
+  LineOutcome outcome;
+  outcome.verdict = LineVerdict::error;
+  outcome.code = 2;
+  outcome.message =
+      "line exceeds 1 GiB, the largest JSON document zt-verify reads, so it cannot hold a bet "
+      "that verifies; it was skipped to its end";
+  return outcome;
+}
+
+// add_outcome: |outcome| as the next line of |run|, with its report rows.
+void add_outcome(Run& run, const BatchSettings& settings, LineOutcome outcome) {
+  const std::uint64_t line_number = run.first_line + run.lines;
+  if (settings.results_out != nullptr) run.results_text += results_line(line_number, outcome);
+  if (outcome.verdict == LineVerdict::blank) return;
+  if (settings.failures_out != nullptr && outcome.verdict != LineVerdict::verified) {
+    run.failures_text += failures_line(line_number, outcome);
+  }
+  const std::uint64_t hash = outcome.has_bet_id ? DuplicateIds::hash_of(outcome.bet_id) : 0;
+  run.outcomes.push_back(BetOutcome{run.lines, hash, std::move(outcome)});
+}
+
+// verify_run: every line of |run|, with the report rows the settings ask for. A line
+// the reader finished just past the limit fails as the lines it skipped do.
 void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
   const std::string_view bytes = run.bytes.view();
   for (std::size_t start = 0; start < bytes.size(); ++run.lines) {
@@ -143,15 +170,13 @@ void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
                          : bytes.size();
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
-    const std::uint64_t line_number = run.first_line + run.lines;
-    LineOutcome outcome = check_batch_line(line, context);
-    if (settings.results_out != nullptr) run.results_text += results_line(line_number, outcome);
-    if (outcome.verdict == LineVerdict::blank) continue;
-    if (settings.failures_out != nullptr && outcome.verdict != LineVerdict::verified) {
-      run.failures_text += failures_line(line_number, outcome);
-    }
-    const std::uint64_t hash = outcome.has_bet_id ? DuplicateIds::hash_of(outcome.bet_id) : 0;
-    run.outcomes.push_back(BetOutcome{run.lines, hash, std::move(outcome)});
+    add_outcome(run, settings,
+                line.size() > LineChunkReader::kMaxLineBytes ? long_line_outcome()
+                                                             : check_batch_line(line, context));
+  }
+  if (run.ends_with_long_line) {
+    add_outcome(run, settings, long_line_outcome());
+    ++run.lines;
   }
 }
 
@@ -191,13 +216,14 @@ class RunReader {
       return false;
     }
     run.bytes = std::move(**bytes);
+    run.ends_with_long_line = reader_.ends_with_long_line();
     if (first_run_) {
       shape_ = shape_of_first_run(run.bytes.view());
       first_run_ = false;
     }
     if (number_lines_) {
       run.first_line = next_line_;
-      next_line_ += line_count(run.bytes.view());
+      next_line_ += line_count(run.bytes.view()) + (run.ends_with_long_line ? 1 : 0);
     }
     return true;
   }
@@ -237,16 +263,34 @@ void end_of_reading(Pipeline& pipeline) {
   pipeline.run_done.notify_all();
 }
 
+// out_of_memory: a thread could not get the memory it needed, reading or verifying
+// |abandoned| (null when no run was in flight yet). Reading ends; the aggregator
+// reports the runs before the first abandoned one, so the summary covers whole
+// lines from the start of the stream.
+void out_of_memory(Pipeline& pipeline, Run* abandoned = nullptr) {
+  {
+    std::lock_guard guard(pipeline.lock);
+    pipeline.out_of_memory = true;
+    pipeline.reading_done = true;
+    if (abandoned != nullptr) abandoned->abandoned = true;
+  }
+  end_of_reading(pipeline);
+}
+
 // read_runs: the reader thread of a stream that may block (a pipe, a terminal), so
 // that Ctrl-C can interrupt its read; the workers verify what it reads.
 void read_runs(RunReader& source, Pipeline& pipeline, std::size_t max_runs) {
   StopOnSignal::allow_signals_here();
-  while (std::unique_ptr<Run> run = room_for_run(pipeline, max_runs)) {
-    if (!source.fill(*run, pipeline)) break;
-    std::lock_guard guard(pipeline.lock);
-    pipeline.to_verify.push_back(run.get());
-    pipeline.in_flight.emplace(pipeline.next_sequence++, std::move(run));
-    pipeline.work_ready.notify_one();
+  try {
+    while (std::unique_ptr<Run> run = room_for_run(pipeline, max_runs)) {
+      if (!source.fill(*run, pipeline)) break;
+      std::lock_guard guard(pipeline.lock);
+      pipeline.to_verify.push_back(run.get());
+      pipeline.in_flight.emplace(pipeline.next_sequence++, std::move(run));
+      pipeline.work_ready.notify_one();
+    }
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(pipeline);
   }
   end_of_reading(pipeline);
 }
@@ -277,7 +321,11 @@ void recycle(std::unique_ptr<Run> run, Pipeline& pipeline) {
 // verify_and_hand_on: verifies |run| and tells the aggregator it is done.
 void verify_and_hand_on(Run& run, const BatchSettings& settings, LineContext& context,
                         Pipeline& pipeline) {
-  verify_run(run, settings, context);
+  try {
+    verify_run(run, settings, context);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(pipeline, &run);
+  }
   std::lock_guard guard(pipeline.lock);
   run.verified = true;
   pipeline.run_done.notify_all();
@@ -310,11 +358,13 @@ void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipe
   context.noop_games = &settings.noop_games;
   while (std::unique_ptr<Run> run = room_for_run(pipeline, max_runs)) {
     Run* filled = run.get();
-    {
+    try {
       std::lock_guard reading(pipeline.read_lock);
       if (!source.fill(*run, pipeline)) break;
       std::lock_guard guard(pipeline.lock);
       pipeline.in_flight.emplace(pipeline.next_sequence++, std::move(run));
+    } catch (const std::bad_alloc&) {
+      return out_of_memory(pipeline);
     }
     verify_and_hand_on(*filled, settings, context, pipeline);
   }
@@ -323,7 +373,7 @@ void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipe
 
 }  // namespace
 
-std::expected<BatchResult, std::string> run_batch(int fd, const BatchSettings& settings) {
+BatchResult run_batch(int fd, const BatchSettings& settings) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t max_runs = kRunsPerJob * settings.jobs + 2;
   Pipeline pipeline;
@@ -350,22 +400,29 @@ std::expected<BatchResult, std::string> run_batch(int fd, const BatchSettings& s
         std::unique_lock guard(pipeline.lock);
         pipeline.run_done.wait(guard, [&] {
           auto it = pipeline.in_flight.find(sequence);
-          return (it != pipeline.in_flight.end() && it->second->verified) ||
+          return (it != pipeline.in_flight.end() &&
+                  (it->second->verified || it->second->abandoned)) ||
                  (pipeline.reading_done && pipeline.next_sequence == sequence);
         });
         auto it = pipeline.in_flight.find(sequence);
-        if (it == pipeline.in_flight.end()) break;
+        if (it == pipeline.in_flight.end() || it->second->abandoned) break;
         run = std::move(it->second);
         pipeline.in_flight.erase(it);
       }
-      aggregator.report(*run);
+      try {
+        aggregator.report(*run);
+      } catch (const std::bad_alloc&) {
+        out_of_memory(pipeline);
+        break;
+      }
       recycle(std::move(run), pipeline);
       pipeline.space_ready.notify_one();
     }
   }  // joins the reader and the workers
-  if (pipeline.read_error) return std::unexpected(std::move(*pipeline.read_error));
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   BatchResult result = aggregator.finish(elapsed.count(), pipeline.stopped);
+  result.read_error = std::move(pipeline.read_error);
+  result.out_of_memory = pipeline.out_of_memory;
   result.shape = source.shape();
   return result;
 }

@@ -7,7 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <expected>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +38,10 @@ struct BatchResult {
   std::vector<DuplicateBet> duplicate_examples;  // the first few
   bool duplicates_complete = true;  // false when too many distinct ids to track them all
   bool interrupted = false;         // stopped before the end of the stream
+  // Why the run ended before the end of the stream, if not by a stop request: the
+  // read's strerror text, or that memory ran out. The counts cover the lines before.
+  std::optional<std::string> read_error;
+  bool out_of_memory = false;
   double seconds = 0;
   InputShape shape;  // what the first bytes show about how the input was saved
 };
@@ -53,8 +57,8 @@ struct BatchSettings {
 };
 
 // run_batch: reads |fd| to its end (or until settings.stop) and verifies every
-// line. Fails only when the stream cannot be read, with the reason (strerror text).
-[[nodiscard]] std::expected<BatchResult, std::string> run_batch(int fd,
-                                                                const BatchSettings& settings);
+// line. A read that fails or memory that runs out ends the run early (see
+// BatchResult); a line longer than LineChunkReader::kMaxLineBytes fails as a line.
+[[nodiscard]] BatchResult run_batch(int fd, const BatchSettings& settings);
 
 }  // namespace zt::cli

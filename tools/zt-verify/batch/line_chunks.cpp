@@ -14,43 +14,41 @@
 
 namespace zt::cli {
 
-ByteRun::~ByteRun() { std::free(data_); }
-
-ByteRun::ByteRun(ByteRun&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
-
-ByteRun& ByteRun::operator=(ByteRun&& other) noexcept {
-  if (this != &other) {
-    std::free(data_);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+std::expected<bool, std::string> LineChunkReader::skip_long_line() {
+  while (true) {
+    if (stop_ != nullptr && stop_->load()) {
+      stopped_ = true;
+      return false;
+    }
+    pending_.clear();
+    const ssize_t got = input_.read(pending_.spare(kReadBytes), kReadBytes);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(input_.error_text(errno));
+    }
+    if (got == 0) {
+      at_end_ = true;
+      return false;
+    }
+    pending_.commit(static_cast<std::size_t>(got));
+    const char* start = pending_.view().data();
+    if (const void* found = std::memchr(start, '\n', pending_.size())) {
+      ByteRun rest;
+      pending_.move_tail(static_cast<const char*>(found) - start + 1, rest);
+      pending_ = std::move(rest);
+      skipping_line_ = false;
+      return true;
+    }
   }
-  return *this;
-}
-
-char* ByteRun::spare(std::size_t count) {
-  if (capacity_ - size_ < count) {
-    const std::size_t capacity = std::max(size_ + count, capacity_ + capacity_ / 2);
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-  }
-  return data_ + size_;
-}
-
-void ByteRun::move_tail(std::size_t from, ByteRun& to) {
-  if (size_ > from) {
-    std::memcpy(to.spare(size_ - from), data_ + from, size_ - from);
-    to.commit(size_ - from);
-  }
-  size_ = from;
 }
 
 std::expected<std::optional<ByteRun>, std::string> LineChunkReader::next(ByteRun reuse) {
+  long_line_ = false;
+  if (skipping_line_) {
+    auto skipped = skip_long_line();
+    if (!skipped) return std::unexpected(std::move(skipped.error()));
+    if (!*skipped) return std::nullopt;
+  }
   // The run starts with the pending partial line, copied to the front of |reuse|;
   // a pending part larger than that block becomes the run itself instead.
   ByteRun run = std::move(reuse);
@@ -94,6 +92,14 @@ std::expected<std::optional<ByteRun>, std::string> LineChunkReader::next(ByteRun
     const char* start = run.view().data();
     if (const void* found = memrchr(start + kept, '\n', static_cast<std::size_t>(got))) {
       line_end = static_cast<const char*>(found) - start + 1;
+    }
+    if (run.size() - line_end > max_line_bytes_) {
+      // The line being read is already too long: the run ends before it, and its
+      // bytes are dropped rather than held.
+      run.truncate(line_end);
+      long_line_ = true;
+      skipping_line_ = true;
+      return std::optional<ByteRun>(std::move(run));
     }
   }
   // The run keeps its whole lines; the partial line after them starts the next one.

@@ -1,7 +1,7 @@
 // zt-verify/batch/line_chunks.h: cutting a byte stream into runs of whole lines with large
 // reads. Each byte is searched for a newline once, so the time is linear in the
 // input, also for one line of a gigabyte; memory holds one run plus the line that
-// is still being read.
+// is still being read, and a line longer than a bet can be is skipped, not held.
 #pragma once
 
 #include <atomic>
@@ -12,67 +12,56 @@
 #include <string_view>
 
 #include "batch/input_stream.h"
+#include "common/byte_run.h"
+#include "json/document.h"
 
 namespace zt::cli {
-
-// ByteRun: bytes in one malloc'd block that grows with realloc, which moves large
-// blocks by remapping pages rather than copying them, so a line of a gigabyte
-// needs about a gigabyte, not three.
-class ByteRun {
- public:
-  ByteRun() = default;
-  ~ByteRun();
-  ByteRun(ByteRun&& other) noexcept;
-  ByteRun& operator=(ByteRun&& other) noexcept;
-  ByteRun(const ByteRun&) = delete;
-  ByteRun& operator=(const ByteRun&) = delete;
-
-  std::string_view view() const { return {data_, size_}; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-
-  // spare: room for |count| more bytes after the current ones (growing by half at
-  // least); commit() then adds the ones written.
-  char* spare(std::size_t count);
-  void commit(std::size_t count) { size_ += count; }
-  // clear: no bytes, the block kept for reuse.
-  void clear() { size_ = 0; }
-  std::size_t capacity() const { return capacity_; }
-  // move_tail: the bytes from |from| on, appended to |to|; this run keeps the bytes
-  // before |from|.
-  void move_tail(std::size_t from, ByteRun& to);
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
 
 class LineChunkReader {
  public:
   static constexpr std::size_t kReadBytes = 1u << 20;   // bytes asked of each read
   static constexpr std::size_t kChunkBytes = 1u << 20;  // a run is cut once it is this long
+  // kMaxLineBytes: the longest line kept, the library's document limit, as a line is
+  // one JSON document holding the bet's two.
+  static constexpr std::size_t kMaxLineBytes = json::kMaxDocumentBytes;
 
-  // |fd| is read until its end or until |stop| becomes true; gzip data is inflated.
-  LineChunkReader(int fd, const std::atomic<bool>* stop) : input_(fd), stop_(stop) {}
+  // |fd| is read until its end or until |stop| becomes true; gzip data is inflated
+  // (see InputStream); lines longer than |max_line_bytes| (newline not counted) are
+  // skipped.
+  LineChunkReader(int fd, const std::atomic<bool>* stop, std::size_t max_line_bytes = kMaxLineBytes)
+      : input_(fd), stop_(stop), max_line_bytes_(max_line_bytes) {}
 
   // next: the next run of whole lines, newlines included (the stream's last line may
-  // lack its newline); nothing at the end of the stream or once stopped; the
-  // reason when a read fails (strerror's text, or what is wrong with gzip data). A run is handed on
-  // once it is kChunkBytes long, or earlier when the input has nothing more for now (a slow
-  // producer). The run is built in |reuse|'s block when it has one: a block written again stays
-  // mapped and warm, where a new one costs page faults on every run.
+  // lack its newline); nothing at the end of the stream or once stopped; the reason
+  // when a read fails (strerror's text, or what is wrong with gzip data). A run is
+  // handed on once it is kChunkBytes long, or earlier when the input has nothing more
+  // for now (a slow producer). The run is built in |reuse|'s block when it has one: a
+  // block written again stays mapped and warm, where a new one costs page faults on
+  // every run.
+  // A line found to be longer than the limit ends the run (which may then hold no
+  // bytes) and its bytes are skipped up to its newline; ends_with_long_line() tells.
   [[nodiscard]] std::expected<std::optional<ByteRun>, std::string> next(ByteRun reuse = {});
+
+  // ends_with_long_line: whether the run next() gave last is followed, in the
+  // stream, by a line too long to keep.
+  bool ends_with_long_line() const { return long_line_; }
 
   // stopped: whether next() ended because |stop| was set (the rest is unread).
   bool stopped() const { return stopped_; }
 
  private:
+  // skip_long_line: reads up to the newline that ends a line too long to keep; the
+  // bytes after it become pending_. False when the stream ended or stopped first.
+  [[nodiscard]] std::expected<bool, std::string> skip_long_line();
+
   InputStream input_;
   const std::atomic<bool>* stop_;
+  std::size_t max_line_bytes_;
   ByteRun pending_;  // the start of a line whose newline has not been read yet
   bool at_end_ = false;
   bool stopped_ = false;
+  bool long_line_ = false;      // the last run given is followed by a line too long
+  bool skipping_line_ = false;  // that line's newline is not read yet
 };
 
 }  // namespace zt::cli

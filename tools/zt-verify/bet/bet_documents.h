@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/decode_error.h"
 #include "records/records.h"
 
 namespace zt::cli {
@@ -22,6 +23,10 @@ struct DocumentError {
   DecodeStage stage;
   std::string message;  // "failed to parse receipt: ..." or "failed to parse transcript: ..."
 };
+
+// document_failure: the message of |stage|'s document failing with |error|, e.g.
+// "failed to parse receipt: missing field `version` at line 1 column 2".
+std::string document_failure(DecodeStage stage, const json::DecodeError& error);
 
 // decode_bet: the receipt first, then the transcript. The texts must be UTF-8.
 [[nodiscard]] std::expected<DecodedBet, DocumentError> decode_bet(std::string_view receipt_json,

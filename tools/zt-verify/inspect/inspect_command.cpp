@@ -8,7 +8,6 @@
 
 #include "common/exit_code.h"
 #include "common/json_output.h"
-#include "common/read_file.h"
 #include "common/visible_text.h"
 #include "gdp/loader/package_loader.h"
 #include "gdp/registration.h"
@@ -39,21 +38,23 @@ void inspect(const InspectOptions& options, Inspection& inspection) {
     inspection.bad_input = "a --signer key is not an Ed25519 public key";
     return;
   }
-  auto bytes = read_file(options.package_file);
+  auto bytes = read_package_file(options.package_file);
   if (!bytes) {
-    inspection.exit_code = kExitBadInput;
-    inspection.message = std::move(bytes.error());
+    inspection.exit_code = bytes.error().exit_code;
+    inspection.message = std::move(bytes.error().message);
+    if (inspection.exit_code == kExitLoadFailed) inspection.registration_error = inspection.message;
     return;
   }
+  const std::string_view text = bytes->view();
   const std::span<const std::uint8_t> package_bytes(
-      reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 
   // Registration is what decides; its text is the library's exact message.
   if (auto registered = gdp::register_gdp_package(package_bytes)) {
     inspection.registers = true;
   } else {
     inspection.registration_error = registered.error().message();
-    inspection.hint = not_an_archive_hint(*bytes);
+    inspection.hint = not_an_archive_hint(text);
   }
 
   // The archive alone is enough to show what the package claims, even when its

@@ -24,14 +24,15 @@ std::unexpected<RegistrationFailure> failure(int exit_code, std::optional<std::s
 // register), with the signer pin checked between validation and building.
 std::expected<Registration, RegistrationFailure> register_package(
     const std::string& path, const std::vector<std::string>& pinned) {
-  auto bytes = read_file(path);
-  if (!bytes) return failure(kExitBadInput, path, std::move(bytes.error()));
+  auto bytes = read_package_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
 
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-  auto package = gdp::loader::load_package(std::span(data, bytes->size()));
+  const std::string_view text = bytes->view();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto package = gdp::loader::load_package(std::span(data, text.size()));
   if (!package) {
     std::string message = load_failure_message(package.error());
-    if (auto hint = not_an_archive_hint(*bytes)) message += " (" + *hint + ")";
+    if (auto hint = not_an_archive_hint(text)) message += " (" + *hint + ")";
     return failure(kExitLoadFailed, path, std::move(message));
   }
   const gdp::loader::GdpMetadata& metadata = package->metadata;
@@ -73,6 +74,16 @@ std::expected<std::vector<Registration>, RegistrationFailure> register_mappers(
     registrations.push_back(Registration{id, "noop", nullptr, std::nullopt, std::nullopt});
   }
   return registrations;
+}
+
+std::expected<ByteRun, RegistrationFailure> read_package_file(const std::string& path) {
+  auto bytes = read_file(path, gdp::loader::kMaxArchiveBytes);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().kind == ReadFailure::Kind::too_large) {
+    return failure(kExitLoadFailed, path,
+                   load_failure_message(gdp::loader::oversized_package_error()));
+  }
+  return failure(kExitBadInput, path, std::move(bytes.error().message));
 }
 
 Registration registration_of(const gdp::loader::GdpMetadata& metadata, const std::string& file) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_run.h"
 #include "gdp/loader/gdp_package.h"
 #include "gdp/loader/load_error.h"
 #include "json/value.h"
@@ -47,6 +48,12 @@ struct RegistrationFailure {
 // library's exact text, e.g. "failed to load GDP package: signature verification failed".
 [[nodiscard]] std::expected<std::vector<Registration>, RegistrationFailure> register_mappers(
     const PackageOptions& options);
+
+// read_package_file: the bytes of the package file |path|, at most the library's
+// archive limit; a larger file fails with exit 2 and the library's text for an
+// archive over the limit, an unreadable one with exit 1 and the reason.
+[[nodiscard]] std::expected<ByteRun, RegistrationFailure> read_package_file(
+    const std::string& path);
 
 // registration_of: the registration a package of |metadata| read from |file| makes.
 Registration registration_of(const gdp::loader::GdpMetadata& metadata, const std::string& file);
