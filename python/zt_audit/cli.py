@@ -332,12 +332,29 @@ def _register_on_workers(client, packages, noop_ids, progress) -> str:
             progress.clear()
             print(f"restarting the workers: {stale}", file=sys.stderr, flush=True)
             client.restart()
-            client.register_worker_plugin(plugin, name=PLUGIN_NAME)
+            _register_after_restart(client, plugin)
     except PackageRefused as refusal:
         raise RunStopped(EXIT_PACKAGE_REFUSED, f"on a worker, {refusal}") from None
-    except WorkerNotReady as problem:
+    except (WorkerNotReady, OSError) as problem:
         raise RunStopped(EXIT_BAD_INPUT, f"a worker cannot take part: {problem}") from None
     return run_id
+
+
+RESTART_TRIES = 5
+
+
+def _register_after_restart(client, plugin):
+    """Registers |plugin| on the restarted workers. Right after a restart the scheduler
+    may still list a worker that is going away, and the broadcast to it fails to
+    connect: that try is repeated, a second apart, as the list settles."""
+    for attempt in range(RESTART_TRIES):
+        try:
+            client.register_worker_plugin(plugin, name=PLUGIN_NAME)
+            return
+        except OSError:  # distributed's CommClosedError and connection timeouts
+            if attempt + 1 == RESTART_TRIES:
+                raise
+            time.sleep(1)
 
 
 def _verify(client, run_id, jobs, summary, failures, results, progress):

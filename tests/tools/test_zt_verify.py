@@ -391,6 +391,7 @@ def test_batch_reads_gzip_files_and_standard_input_as_the_plain_lines(tmp_path):
         code, result = run_json("batch", path, *args)
         assert code == 1 and result["message"].startswith(f"cannot read {path}: {reason}"), result
         assert (result["total"] or 0) < 400  # at most the lines before the fault
+        assert not any(hint.startswith("the file is empty") for hint in result["hints"] or [])
 
 
 def test_batch_lines_that_are_not_bets(tmp_path):

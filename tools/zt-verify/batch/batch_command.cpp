@@ -67,7 +67,8 @@ std::vector<std::string> hints(const BatchResult& result) {
       break;
     }
   }
-  if (result.total == 0 && result.lines == 0 && !result.interrupted) {
+  if (result.total == 0 && result.lines == 0 && !result.interrupted && !result.read_error &&
+      !result.out_of_memory) {
     out.emplace_back("the file is empty; batch reads one bet per line");
   }
   return out;
