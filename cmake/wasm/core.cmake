@@ -57,3 +57,4 @@ target_link_libraries(zt_equivalence_driver PRIVATE zt_options zt_json zt_gdp_lo
 target_link_options(zt_equivalence_driver PRIVATE -Wl,-z,stack-size=1048576)
 set_target_properties(zt_equivalence_driver PROPERTIES SUFFIX .wasm
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/unit_tests.cmake)

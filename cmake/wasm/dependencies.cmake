@@ -18,11 +18,12 @@ endforeach()
 # The dependencies are others' code, compiled with their own defaults: no -Werror.
 set(zt_wasm_dependency_flags -w)
 
-# zlib: inflation only.
+# zlib: the core only inflates; deflation is there for the unit tests that
+# compress their own archives, and stays out of zt_core.wasm.
 set(zlib_dir ${ZT_WASM_SOURCES}/zlib)
 add_library(zt_wasm_zlib STATIC
   ${zlib_dir}/adler32.c ${zlib_dir}/crc32.c ${zlib_dir}/inffast.c ${zlib_dir}/inflate.c
-  ${zlib_dir}/inftrees.c ${zlib_dir}/zutil.c)
+  ${zlib_dir}/inftrees.c ${zlib_dir}/zutil.c ${zlib_dir}/deflate.c ${zlib_dir}/trees.c)
 target_compile_options(zt_wasm_zlib PRIVATE ${zt_wasm_dependency_flags})
 target_include_directories(zt_wasm_zlib SYSTEM PUBLIC ${zlib_dir})
 add_library(ZLIB::ZLIB ALIAS zt_wasm_zlib)

@@ -62,8 +62,7 @@ int EVP_DigestVerifyInit(EVP_MD_CTX* ctx, EVP_PKEY_CTX** pctx, const EVP_MD* typ
 int EVP_DigestVerify(EVP_MD_CTX* ctx, const unsigned char* signature, size_t signature_length,
                      const unsigned char* message, size_t message_length) {
   if (ctx->key == NULL || signature_length != ED25519_SIGNATURE_BYTES) return 0;
-  return ossl_ed25519_verify(message, message_length, signature, ctx->key->public_key, NULL,
-                             NULL);
+  return ossl_ed25519_verify(message, message_length, signature, ctx->key->public_key, NULL, NULL);
 }
 
 EVP_MD* EVP_MD_fetch(OSSL_LIB_CTX* libctx, const char* algorithm, const char* properties) {

@@ -1,9 +1,10 @@
 // gdp_registry.cpp: the process-wide GdpRegistry and the no-op mapper registration.
 //
-// The lock (std::shared_mutex where threads exist) has no poisoned state, and none is needed: under the write lock
-// the only thing that can fail is the allocation of a new entry, after which the map
-// is unchanged (try_emplace) and the process ends at the noexcept C boundary. No
-// registration can leave the map half-updated, so no "poisoned" path exists.
+// The lock (std::shared_mutex where threads exist) has no poisoned state, and
+// none is needed: under the write lock the only thing that can fail is the
+// allocation of a new entry, after which the map is unchanged (try_emplace) and
+// the process ends at the noexcept C boundary. No registration can leave the map
+// half-updated, so no "poisoned" path exists.
 #include "gdp/gdp_registry.h"
 
 #include <memory>

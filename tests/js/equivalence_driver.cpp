@@ -68,7 +68,7 @@ std::string ed25519_answer(const std::vector<std::uint8_t>& key,
     return "bad case";
   }
   const std::span<const std::uint8_t, zt::gdp::loader::kEd25519KeyBytes> key_span(key.data(),
-                                                                                   key.size());
+                                                                                  key.size());
   const std::span<const std::uint8_t, zt::gdp::loader::kEd25519SignatureBytes> signature_span(
       signature.data(), signature.size());
   return std::string(zt::gdp::loader::decodes_to_point(key_span) ? "point" : "no-point") + " " +

@@ -97,7 +97,8 @@ def main(argv):
         cases_file.write_text("\n".join(cases) + "\n", encoding="utf-8")
         native_answers = subprocess.run([native, cases_file], check=True, capture_output=True,
                                         text=True).stdout.splitlines()
-        wasm_answers = subprocess.run(["node", "--no-warnings", run_wasi, wasm, cases_file],
+        wasm_answers = subprocess.run(["node", "--no-warnings", run_wasi, "--map", f"/cases={folder}",
+                                       wasm, "/cases/cases.txt"],
                                       check=True, capture_output=True, text=True).stdout.splitlines()
     if len(native_answers) != len(cases) or len(wasm_answers) != len(cases):
         print(f"answers: {len(native_answers)} native, {len(wasm_answers)} wasm, "

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace zt::json {
 namespace {
@@ -77,24 +78,39 @@ void expect_same_reading(const std::string& token) {
   const DecimalDouble actual = read_double_with_strtod(token);
   ASSERT_EQ(actual.out_of_range, expected.out_of_range) << token;
   if (!expected.out_of_range) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.value), std::bit_cast<std::uint64_t>(expected.value))
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.value),
+              std::bit_cast<std::uint64_t>(expected.value))
         << token;
   }
 }
 
 TEST(ReadDouble, StrtodReadingMatchesFromChars) {
-  for (const std::string& token :
-       {std::string("0"), std::string("-0"), std::string("-0.0e5"), std::string("0e400"),
-        std::string("1e400"), std::string("-1e400"), std::string("1.7976931348623157e308"),
-        std::string("1.7976931348623158e308"), std::string("1.7976931348623159e308"),
-        std::string("2.2250738585072011e-308"), std::string("2.2250738585072014e-308"),
-        std::string("5e-324"), std::string("4e-324"), std::string("2.4703282292062328e-324"),
-        std::string("2.4703282292062327e-324"), std::string("2e-324"), std::string("1e-400"),
-        std::string("-1e-400"), std::string("9007199254740993"), std::string("0.1"),
-        std::string("123.456e-2"), std::string("1E+2"), std::string(400, '7'),
-        "0." + std::string(330, '0') + "1", "1" + std::string(300, '0') + "e8"}) {
-    expect_same_reading(token);
-  }
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "-0.0e5",
+                                     "0e400",
+                                     "1e400",
+                                     "-1e400",
+                                     "1.7976931348623157e308",
+                                     "1.7976931348623158e308",
+                                     "1.7976931348623159e308",
+                                     "2.2250738585072011e-308",
+                                     "2.2250738585072014e-308",
+                                     "5e-324",
+                                     "4e-324",
+                                     "2.4703282292062328e-324",
+                                     "2.4703282292062327e-324",
+                                     "2e-324",
+                                     "1e-400",
+                                     "-1e-400",
+                                     "9007199254740993",
+                                     "0.1",
+                                     "123.456e-2",
+                                     "1E+2"};
+  tokens.push_back(std::string(400, '7'));
+  tokens.push_back("0." + std::string(330, '0') + "1");
+  tokens.push_back("1" + std::string(300, '0') + "e8");
+  for (const std::string& token : tokens) expect_same_reading(token);
 }
 
 TEST(ReadDouble, StrtodReadingMatchesFromCharsOnGeneratedNumbers) {
