@@ -670,6 +670,7 @@ bool Decoder::diagnose() {
       if (i == n) return report(n, std::string(kEofInObject));
       switch (f.phase) {
         case Phase::kStart:
+          if (f.kind == FrameKind::kVariantObject) return diagnose_variant_name(i);
           return diagnose_key(i, skipping);
         case Phase::kAfterKey:
           if (text_[i] != ':') return report(i + 1, "expected `:`");
@@ -677,6 +678,9 @@ bool Decoder::diagnose() {
         case Phase::kAfterValue:
           if (text_[i] != ',') return report(i + 1, "expected `,` or `}`");
           i = skip_whitespace(text_, i + 1);
+          // A skipped object has no trailing-comma check: a key must follow its comma.
+          if (skipping)
+            return i == n ? report(n, std::string(kEofInObject)) : diagnose_key(i, true);
           if (i == n) return report(n, std::string(kEofInValue));
           if (text_[i] == '}') return report(i + 1, "trailing comma");
           return diagnose_key(i, skipping);
@@ -695,7 +699,8 @@ bool Decoder::diagnose() {
   if (i == n) {
     return report(n, std::string(slot.want == Want::kTrailing ? kTrailingCharacters : kEofInValue));
   }
-  if (text_[i] == ']') return report(i + 1, "trailing comma");
+  // A skipped array has no trailing-comma check: a value must follow its comma.
+  if (text_[i] == ']' && f.kind != FrameKind::kSkipArray) return report(i + 1, "trailing comma");
   return diagnose_value(i, slot);
 }
 
@@ -704,6 +709,39 @@ bool Decoder::diagnose_key(std::size_t i, bool skipping) {
   const auto scanned = scan_string(text_, i, skipping ? ScanMode::kSkip : ScanMode::kDecode);
   if (!scanned) return report(scanned.error().index, std::string(scanned.error().message));
   return false;
+}
+
+// The first member name of a variant object is read as a value that must be a
+// string: a string is checked as a key, anything else is the value met instead.
+bool Decoder::diagnose_variant_name(std::size_t i) {
+  constexpr std::string_view kVariantIdentifier = "variant identifier";
+  const char c = text_[i];
+  if (c == '"') return diagnose_key(i, false);
+  if (c == '[' || c == '{') {
+    invalid_container(c == '{', kVariantIdentifier, i);
+    return true;
+  }
+  Scalar found{Scalar::Type::kNull, false, {}, {}, 0};
+  std::expected<std::size_t, TokenFault> scanned;
+  if (c == '-' || is_digit(c)) {
+    scanned = scan_number(text_, i, ScanMode::kDecode);
+    if (scanned) {
+      const auto number = classify_number(text_.substr(i, *scanned - i));
+      if (!number) return report(*scanned, "number out of range");
+      found.type = Scalar::Type::kNumber;
+      found.number = *number;
+    }
+  } else if (c == 'n' || c == 't' || c == 'f') {
+    scanned = scan_literal(text_, i);
+    found.type = c == 'n' ? Scalar::Type::kNull : Scalar::Type::kBool;
+    found.boolean = c == 't';
+  } else {
+    return report(i + 1, std::string(kExpectedValue));
+  }
+  if (!scanned) return report(scanned.error().index, std::string(scanned.error().message));
+  found.end = *scanned;
+  invalid_type(found, kVariantIdentifier);
+  return true;
 }
 
 bool Decoder::diagnose_value(std::size_t i, const Slot& slot) {

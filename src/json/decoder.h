@@ -84,6 +84,7 @@ class Decoder {
   bool invalid_container(bool object, std::string_view expected, std::size_t at);
   std::size_t value_start() const;
   bool diagnose_key(std::size_t i, bool skipping);
+  bool diagnose_variant_name(std::size_t i);
   bool diagnose_value(std::size_t i, const Slot& slot);
   bool fail(std::size_t index, std::string message);
   bool report(std::size_t index, std::string message);

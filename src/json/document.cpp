@@ -25,7 +25,9 @@
 
 #include <rapidjson/reader.h>
 
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "json/decoder.h"
@@ -101,14 +103,42 @@ class EventAdapter {
   const TextStream& stream_;
 };
 
+// CheckedAllocator: RapidJSON's CrtAllocator, except that memory that cannot be had
+// is std::bad_alloc, as for every other allocation of the library; RapidJSON itself
+// does not check, and would write through the null pointer. The block a failed
+// realloc leaves is still the reader's, and its destructor frees it.
+class CheckedAllocator {
+ public:
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    return checked(std::malloc(size));
+  }
+  void* Realloc(void* original, std::size_t, std::size_t size) {
+    if (size == 0) {
+      std::free(original);
+      return nullptr;
+    }
+    return checked(std::realloc(original, size));
+  }
+  static void Free(void* block) { std::free(block); }
+
+ private:
+  static void* checked(void* block) {
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+};
+
 enum class Run { kDone, kFailed, kTokenizerTooStrict };
 
 Run run(std::string_view bytes, Decoder& decoder, std::size_t& stop) {
   TextStream stream(bytes);
   EventAdapter adapter(decoder, stream);
   // The reader's own stack holds one decoded string at a time.
-  rapidjson::CrtAllocator allocator;
-  rapidjson::Reader reader(&allocator, 1024);
+  CheckedAllocator allocator;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, CheckedAllocator> reader(
+      &allocator, 1024);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, adapter);
   stop = result.Offset();
   if (!result.IsError()) return decoder.finish() ? Run::kDone : Run::kFailed;
@@ -205,10 +235,14 @@ std::string relax_for_tokenizer(std::string_view text) {
 
 }  // namespace
 
+DecodeError oversized_document_error() {
+  return make_decode_error({}, 0, "document exceeds 1 GiB");
+}
+
 std::expected<void, DecodeError> decode_document(std::string_view text, const FieldDescriptor& root,
                                                  void* target, void (*reset)(void* target)) {
   if (text.size() > kMaxDocumentBytes) {
-    return std::unexpected(make_decode_error(text, 0, "document exceeds 1 GiB"));
+    return std::unexpected(oversized_document_error());
   }
   std::size_t stop = 0;
   {

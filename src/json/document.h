@@ -19,6 +19,11 @@ namespace zt::json {
 // handles far inside its 32-bit range and the memory of one decode bounded.
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{1} << 30;
 
+// oversized_document_error: the error of every text longer than kMaxDocumentBytes,
+// whatever its bytes, so a caller that only knows a text is too long (a file it did
+// not read whole) reports exactly what decoding it would.
+[[nodiscard]] DecodeError oversized_document_error();
+
 // decode_document: |text| decoded as |root| into |target|. |reset| restores |target|
 // to its default state (decoding may start over once). On failure |target| holds a
 // partial result that the caller discards.

@@ -24,11 +24,13 @@ int hex_value(char c) {
   return -1;
 }
 
-// Four hex digits at |i|.
+// Four hex digits at |i|. Fewer than four bytes before the end of the text are the
+// end of the string, whatever those bytes are; otherwise the first non-hex one is
+// the fault.
 std::expected<unsigned, TokenFault> read_hex4(std::string_view text, std::size_t i) {
+  if (text.size() - i < 4) return std::unexpected(TokenFault{kEofInString, text.size()});
   unsigned value = 0;
   for (std::size_t k = i; k < i + 4; ++k) {
-    if (k >= text.size()) return std::unexpected(TokenFault{kEofInString, text.size()});
     const int digit = hex_value(text[k]);
     if (digit < 0) return std::unexpected(TokenFault{kBadHexDigit, k + 1});
     value = value * 16 + static_cast<unsigned>(digit);

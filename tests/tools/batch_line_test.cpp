@@ -1,6 +1,6 @@
 // tests/tools/batch_line_test.cpp: taking JSON Lines records apart into the exact
 // receipt and transcript texts, and refusing lines that are not such records.
-#include "batch_line.h"
+#include "batch/batch_line.h"
 
 #include <gtest/gtest.h>
 

@@ -9,16 +9,20 @@
 #include <tuple>
 #include <vector>
 
-#include "duplicate_ids.h"
-#include "failure_groups.h"
-#include "line_chunks.h"
+#include "batch/duplicate_ids.h"
+#include "batch/failure_groups.h"
+#include "batch/line_chunks.h"
 
 namespace zt::cli {
 namespace {
 
+constexpr const char* kSkipped = "<skipped>";
+
 // runs_of: every run the reader gives for |input| written through a pipe in
 // |piece|-byte writes; with |reuse|, each run is built in the previous one's block.
-std::vector<std::string> runs_of(const std::string& input, std::size_t piece, bool reuse = false) {
+// A run followed by a line too long to keep is followed by kSkipped.
+std::vector<std::string> runs_of(const std::string& input, std::size_t piece, bool reuse = false,
+                                 std::size_t max_line_bytes = LineChunkReader::kMaxLineBytes) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   std::thread writer([&] {
@@ -29,13 +33,14 @@ std::vector<std::string> runs_of(const std::string& input, std::size_t piece, bo
     close(fds[1]);
   });
   std::vector<std::string> runs;
-  LineChunkReader reader(fds[0], nullptr);
+  LineChunkReader reader(fds[0], nullptr, max_line_bytes);
   ByteRun previous;
   while (true) {
     auto run = reuse ? reader.next(std::move(previous)) : reader.next();
     EXPECT_TRUE(run.has_value());
     if (!run || !*run) break;
     runs.emplace_back((*run)->view());
+    if (reader.ends_with_long_line()) runs.emplace_back(kSkipped);
     previous = std::move(**run);
   }
   writer.join();
@@ -77,6 +82,25 @@ TEST(LineChunkReader, ReusedBlocksHoldOnlyTheNewRun) {
   input += "last";
   for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{65521}}) {
     expect_whole_line_runs(runs_of(input, piece, true), input, piece);
+  }
+}
+
+// A line that outgrows the limit ends its run and is skipped to its newline, held
+// never beyond the limit and one read; lines around it, and lines exactly at the
+// limit, are kept whole.
+TEST(LineChunkReader, SkipsLinesLongerThanTheLimit) {
+  constexpr std::size_t kLimit = 1u << 20;
+  const std::string huge(5u << 20, 'x');
+  const std::string at_limit(kLimit, 'y');
+  const std::string input = "a\n" + huge + "\nb\n" + huge + huge + "\n" + at_limit + "\n" + huge;
+  const std::string kept = "a\n" + std::string(kSkipped) + "b\n" + kSkipped + at_limit + "\n" + kSkipped;
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{3} << 20}) {
+    std::string joined;
+    for (const std::string& run : runs_of(input, piece, false, kLimit)) {
+      EXPECT_LE(run.size(), kLimit + LineChunkReader::kReadBytes + 1) << piece;
+      joined += run;
+    }
+    EXPECT_TRUE(joined == kept) << piece << ": " << joined.size() << " bytes, not " << kept.size();
   }
 }
 

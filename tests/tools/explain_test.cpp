@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "bet/explain_json.h"
 #include "bet_row_params.h"
-#include "exit_code.h"
-#include "explain_json.h"
+#include "common/exit_code.h"
 
 namespace zt {
 namespace {

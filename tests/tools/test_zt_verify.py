@@ -480,7 +480,7 @@ def test_argument_errors_and_help():
         code, out, err = run(*args)
         assert code == 1 and err, args
     code, result = run_json("bet")
-    assert code == 1 and result["command"] is None and result["message"]
+    assert code == 1 and result["command"] == "bet" and result["message"]
     code, out, _ = run("--help")
     assert code == 0 and "receipt" in out and "transcript" in out and "Exit codes" in out
     for command in ("bet", "batch", "inspect"):
@@ -721,6 +721,67 @@ def test_command_line_forgives_and_suggests():
         assert code == 1 and suggestion in err and "zt-verify help" in err, args
     code, out, _ = run("--json", "bet", *documents("plinko-1"), *OPTIONS)
     assert code == 0 and json.loads(out)["verdict"] == "verified"
+
+
+COMMANDS = "the commands are bet, explain, batch, inspect and serve"
+
+
+@pytest.mark.parametrize("args,error,usage", [
+    ([], COMMANDS, "Usage: zt-verify bet|explain|batch|inspect|serve ..."),
+    (["frobnicate"], f"'frobnicate' is not a command; {COMMANDS}", "Usage: zt-verify bet|"),
+    (["help", "foo"], f"'foo' is not a command; {COMMANDS}", "Usage: zt-verify bet|"),
+    (["help", "bach"], "'bach' is not a command; did you mean 'batch'?", "Usage: zt-verify bet|"),
+    # An option takes one value: the word after it is no second package.
+    (["bet", "R", "T", "--gdp", str(PLINKO), str(SLOT)],
+     f"'{SLOT}' is not expected: --gdp takes one value; repeat it for another",
+     "Usage: zt-verify bet [OPTIONS] RECEIPT TRANSCRIPT"),
+    (["bet", "R", "T", "--noop", "dice-noop", "extra"],
+     "'extra' is not expected: --noop takes one value", "Usage: zt-verify bet [OPTIONS]"),
+    (["explain", "R", "T", "U"], "'U' is not expected: explain takes RECEIPT TRANSCRIPT",
+     "Usage: zt-verify explain [OPTIONS] RECEIPT TRANSCRIPT"),
+    # Unknown options are named as typed, with the option meant.
+    (["bet", "R", "T", "--gpd", str(PLINKO)], "'--gpd' is not an option of bet; did you mean --gdp?",
+     "Usage: zt-verify bet"),
+    (["serve", "--port", "18080"], "did you mean --listen 127.0.0.1:18080?",
+     "Usage: zt-verify serve [OPTIONS]"),
+    (["serve", "--listen", "127.0.0.1:0", "here"], "'here' is not expected: serve takes no file",
+     "Usage: zt-verify serve"),
+    (["batch", "bets.jsonl", "--threads", "2"], "did you mean --jobs?", "Usage: zt-verify batch"),
+    (["batch"], "FILE is required", "Usage: zt-verify batch [OPTIONS] FILE"),
+    (["inspect", "--signer", "KEY"], "PACKAGE is required", "Usage: zt-verify inspect"),
+], ids=lambda v: " ".join(v)[:40] if isinstance(v, list) else None)
+def test_usage_errors_name_the_word_and_show_that_commands_usage(args, error, usage):
+    code, out, err = run(*args)
+    assert (code, out) == (1, "")
+    first, second = err.splitlines()[:2]
+    assert error in first and second.startswith(usage), err
+
+
+def test_options_and_documents_may_stand_in_any_order():
+    receipt, transcript = documents("plinko-1")
+    for args in (["--signer", PUBLISHER, receipt, transcript, "--gdp", PLINKO],
+                 ["--gdp", PLINKO, receipt, "--signer", PUBLISHER, transcript],
+                 [receipt, "--gdp", SLOT, "--gdp", PLINKO, transcript]):
+        code, result = run_json("bet", *args)
+        assert (code, result["verdict"]) == (0, "verified"), args
+    code, result = run_json("bet", receipt, transcript, "--gdp", SLOT, "--gdp", PLINKO)
+    assert [r["gdp_id"] for r in result["registrations"]] == ["slot-3x5", "plinko-classic"]
+
+
+def test_help_lists_every_command_and_what_takes_json():
+    code, out, _ = run("help")
+    assert code == 0
+    for command in ("bet", "explain", "batch", "inspect", "serve"):
+        assert re.search(rf"^  {command} ", out, re.M), command
+    assert "Add --json to bet, explain, batch or inspect" in out
+    code, out, _ = run("help", "serve")
+    assert code == 0 and "--json" not in out.split("Options:")[1].split("\n\n")[0]
+
+
+def test_inspect_headline_names_a_bad_signer_key():
+    code, out, _ = run("inspect", PLINKO, "--signer", "1234")
+    assert code == 1
+    assert out.splitlines()[0] == "ERROR  a --signer key is not an Ed25519 public key"
 
 
 def test_progress_fits_the_terminal_and_is_cleared(tmp_path):

@@ -1,12 +1,12 @@
 // visible_text_test.cpp: operator text shown to people cannot move the cursor,
 // recolour, reorder or hide anything, and the JSON writer keeps it equally inert.
-#include "visible_text.h"
+#include "common/visible_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "json_output.h"
+#include "common/json_output.h"
 
 namespace zt::cli {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the --listen address of `zt-verify serve`: what parses, what is
 // refused, which hosts count as this machine only, and how each is written in a URL.
-#include "serve_listen.h"
+#include "serve/serve_listen.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@ bool is_gzip(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-std::string too_large_message(bool compressed, std::uint64_t max_bytes) {
+}  // namespace
+
+std::string archive_too_large_message(bool compressed, std::uint64_t max_bytes) {
   std::string limit = max_bytes % (1024 * 1024) == 0
                           ? std::to_string(max_bytes / (1024 * 1024)) + " MiB"
                           : std::to_string(max_bytes) + " bytes";
   return std::string(compressed ? "decompressed archive" : "archive") + " exceeds " + limit;
 }
-
-}  // namespace
 
 ArchiveStream::ArchiveStream(std::span<const std::uint8_t> package_bytes, std::uint64_t max_bytes)
     : max_bytes_(max_bytes) {
@@ -37,7 +37,7 @@ std::expected<std::span<const std::uint8_t>, std::string> ArchiveStream::peek() 
   }
   if (chunk_.empty()) return chunk_;
   if (delivered_ >= max_bytes_) {
-    return std::unexpected(too_large_message(inflater_ != nullptr, max_bytes_));
+    return std::unexpected(archive_too_large_message(inflater_ != nullptr, max_bytes_));
   }
   return chunk_.first(
       static_cast<std::size_t>(std::min<std::uint64_t>(chunk_.size(), max_bytes_ - delivered_)));

@@ -14,6 +14,10 @@
 
 namespace zt::gdp::loader {
 
+// archive_too_large_message: e.g. "archive exceeds 256 MiB", or "decompressed
+// archive exceeds ..." for a gzip package.
+std::string archive_too_large_message(bool compressed, std::uint64_t max_bytes);
+
 class ArchiveStream {
  public:
   // |max_bytes| is the largest archive accepted; a byte beyond it is an error.

@@ -1,6 +1,7 @@
 // package_loader.cpp: validation of a read package and the whole load.
 #include "gdp/loader/package_loader.h"
 
+#include "gdp/loader/archive_stream.h"
 #include "gdp/loader/package_checks.h"
 
 namespace zt::gdp::loader {
@@ -17,6 +18,11 @@ std::expected<GdpPackage, GdpLoadError> load_package(std::span<const std::uint8_
   auto package = read_package_archive(package_bytes);
   if (!package) return package;
   return validate_package(std::move(*package));
+}
+
+GdpLoadError oversized_package_error() {
+  return GdpLoadError{GdpLoadKind::ArchiveIo, archive_too_large_message(false, kMaxArchiveBytes),
+                      {}};
 }
 
 }  // namespace zt::gdp::loader

@@ -15,6 +15,10 @@ namespace zt::gdp::loader {
 // with an ArchiveIo error rather than exhausting the host's memory.
 inline constexpr std::uint64_t kMaxArchiveBytes = 256ull * 1024 * 1024;
 
+// oversized_package_error: the error of a plain archive longer than kMaxArchiveBytes,
+// for a caller that refuses such a file before reading it whole.
+[[nodiscard]] GdpLoadError oversized_package_error();
+
 // The largest gdp.json or test_vectors.json that is parsed. A JSON value tree
 // takes up to some fifty times the bytes of its text (a list of small numbers),
 // so the archive limit alone would still let a small package claim gigabytes.

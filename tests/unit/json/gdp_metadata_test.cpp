@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "value_fault_cases.h"
+
 namespace zt::gdp::loader {
 namespace {
 
@@ -102,6 +104,20 @@ TEST(GdpMetadata, Errors) {
        "EOF while parsing an object at line 1 column 23"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.name;
+}
+
+TEST(GdpMetadata, ValuesEndingInACommaOrAShortEscape) {
+  const json::test::ValuePlace places[] = {
+      {"unknown member", R"({"id":"g","version":"1","notes":@})", true},
+      {"parameter in the array form", R"(["g","1",null,null,null,{"notes":@},null,null])", false},
+      {"parameter", R"({"id":"g","version":"1","parameters":{"a":@}})", false},
+  };
+  for (const json::test::ValuePlace& where : places) {
+    for (const json::test::ValueFaultCase& c : json::test::kValueFaultCases) {
+      const json::test::PlacedValue placed = json::test::place(c, where);
+      EXPECT_EQ(error_of(placed.text), placed.result) << where.name << ": " << placed.text;
+    }
+  }
 }
 
 TEST(GdpMetadata, InvalidUtf8InsideSkippedMembersIsAccepted) {

@@ -49,10 +49,10 @@ class Reader:
         return i
 
     def hex4(self, i):
+        if self.n - i < 4:
+            raise Fault('EOF while parsing a string', self.n)
         value = 0
         for k in range(i, i + 4):
-            if k >= self.n:
-                raise Fault('EOF while parsing a string', self.n)
             if self.t[k] not in HEX:
                 raise Fault('invalid unicode code point', k + 1)
             value = value * 16 + int(chr(self.t[k]), 16)
@@ -171,6 +171,11 @@ class Reader:
             if t[i] != ord(','):
                 raise Fault('expected `,` or `}`' if in_object else 'expected `,` or `]`', i + 1)
             i = self.ws(i + 1)
+            if not decode:
+                # A skipped container is read by the grammar alone: a key or value follows.
+                if in_object and i >= n:
+                    raise Fault(eof, n)
+                continue
             if i >= n:
                 raise Fault('EOF while parsing a value', n)
             if t[i] == closer:

@@ -51,7 +51,11 @@ TEST(SkippedValue, GrammarFaultsAreStillErrors) {
     std::string_view message;
   };
   const Case cases[] = {
-      {"trailing_comma", "{\"x\": [1,]}", "trailing comma at line 1 column 10"},
+      {"comma_before_bracket", "{\"x\": [1,]}", "expected value at line 1 column 10"},
+      {"comma_before_brace", "{\"x\": {\"a\":1,}}", "key must be a string at line 1 column 14"},
+      {"comma_at_end_of_object", "{\"x\": {\"a\":1,",
+       "EOF while parsing an object at line 1 column 13"},
+      {"comma_at_end_of_array", "{\"x\": [1,", "EOF while parsing a value at line 1 column 9"},
       {"bad_escape", "{\"x\": \"\\q\"}", "invalid escape at line 1 column 9"},
       {"bad_unicode_digit", "{\"x\": \"\\u12G4\"}",
        "invalid unicode code point at line 1 column 12"},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json/parse_value.h"
+#include "value_fault_cases.h"
 
 namespace zt::json {
 namespace {
@@ -18,7 +19,7 @@ struct ErrorCase {
 
 std::string error_of(std::string_view input) {
   const auto parsed = parse_value(input);
-  return parsed ? "<parsed>" : parsed.error().message();
+  return parsed ? "<decoded>" : parsed.error().message();
 }
 
 void expect_errors(std::initializer_list<ErrorCase> cases) {
@@ -100,7 +101,10 @@ TEST(SyntaxError, Strings) {
       {"bad_escape", "\"\\x\"", "invalid escape at line 1 column 3"},
       {"escape_of_multibyte", "\"\\\xC3\xA9\"", "invalid escape at line 1 column 3"},
       {"bad_unicode_digit", "\"a\\u12G4\"", "invalid unicode code point at line 1 column 7"},
-      {"unicode_digits_cut_by_quote", "\"\\u12\"", "invalid unicode code point at line 1 column 6"},
+      {"unicode_digits_cut_by_quote", "[\"\\u12\"]",
+       "invalid unicode code point at line 1 column 7"},
+      {"unicode_digits_cut_by_quote_at_end", "\"\\u12\"",
+       "EOF while parsing a string at line 1 column 6"},
       {"unicode_digit_multibyte", "\"\\u00\xC3\xA9\"",
        "invalid unicode code point at line 1 column 6"},
       {"unicode_digits_at_end", "\"\\u12", "EOF while parsing a string at line 1 column 5"},
@@ -141,6 +145,18 @@ TEST(SyntaxError, SurrogateEscapes) {
   const auto pair = parse_value("\"\\uD83D\\uDE00\"");
   ASSERT_TRUE(pair.has_value());
   EXPECT_EQ(pair->as_string(), "\xF0\x9F\x98\x80");
+}
+
+// Every token of a parsed value is decoded, so the trailing-comma check applies.
+TEST(SyntaxError, ValuesEndingInACommaOrAShortEscape) {
+  const test::ValuePlace places[] = {{"array element", "[@]", false},
+                                     {"object member", R"({"a":@})", false}};
+  for (const test::ValuePlace& where : places) {
+    for (const test::ValueFaultCase& c : test::kValueFaultCases) {
+      const test::PlacedValue placed = test::place(c, where);
+      EXPECT_EQ(error_of(placed.text), placed.result) << where.name << ": " << placed.text;
+    }
+  }
 }
 
 TEST(SyntaxError, LinesAndColumns) {

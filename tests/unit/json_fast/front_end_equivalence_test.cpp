@@ -15,6 +15,7 @@
 #include "bet_rows.h"
 #include "records/parse.h"
 #include "sample_records.h"
+#include "value_fault_cases.h"
 
 namespace zt::records {
 namespace {
@@ -207,6 +208,57 @@ TEST(FrontEndEquivalence, TranscriptEdits) {
     const std::string text = replaced(kPlainTranscript, edit.from, edit.to);
     const bool taken = transcript_equivalent(text);
     EXPECT_EQ(taken, edit.taken) << edit.what;
+  }
+}
+
+// The decoding the library uses (fast, then precise when handed over) gives the
+// precise decoder's result.
+template <class Combined, class Precise>
+void expect_precise_result(std::string_view text, Combined combined_decode,
+                           Precise precise_decode) {
+  const auto combined = combined_decode(text);
+  const auto precise = precise_decode(text);
+  EXPECT_EQ(combined ? "<decoded>" : combined.error().message(),
+            precise ? "<decoded>" : precise.error().message())
+      << text;
+}
+
+// Skipped and kept values ending in a comma or a short \u escape, and position
+// objects whose first name is not a string: the fast path hands them all over.
+TEST(FrontEndEquivalence, CommaEndingsShortEscapesAndPositionObjectsAreHandedOver) {
+  const json::test::ValuePlace receipt_places[] = {
+      {"receipt", replaced(kPlainReceipt, R"({"version":"1",)", R"({"note":@,"version":"1",)"),
+       true},
+      {"proof node", replaced(kPlainReceipt, R"({"hash":"22",)", R"({"note":@,"hash":"22",)"),
+       true},
+  };
+  const json::test::ValuePlace transcript_places[] = {
+      {"transcript", replaced(kPlainTranscript, R"({"bet_id")", R"({"note":@,"bet_id")"), true},
+      {"raw", replaced(kPlainTranscript, R"("raw":{"path":[0,1],"bucket":1})", R"("raw":@)"),
+       false},
+      {"aux", replaced(kPlainTranscript, R"("aux":[1])", R"("aux":@)"), false},
+  };
+  for (const json::test::ValueFaultCase& c : json::test::kValueFaultCases) {
+    const bool valid = c.skipped.empty();
+    for (const json::test::ValuePlace& where : receipt_places) {
+      const std::string text = json::test::place(c, where).text;
+      EXPECT_EQ(receipt_equivalent(text), valid) << where.name << ": " << text;
+      expect_precise_result(text, parse_bet_receipt, precise_bet_receipt);
+    }
+    for (const json::test::ValuePlace& where : transcript_places) {
+      const std::string text = json::test::place(c, where).text;
+      EXPECT_EQ(transcript_equivalent(text), valid) << where.name << ": " << text;
+      expect_precise_result(text, parse_settlement_transcript, precise_settlement_transcript);
+    }
+  }
+  for (const std::string_view position : {"{e}", "{5}", "{[]}", "{true}", "{null}", "{{}}"}) {
+    const std::string text =
+        replaced(kPlainReceipt, R"("position":"left")", "\"position\":" + std::string(position));
+    const std::string cut_off = text.substr(0, text.find(position) + 2);
+    for (const std::string& document : {text, cut_off}) {
+      EXPECT_FALSE(receipt_equivalent(document)) << document;
+      expect_precise_result(document, parse_bet_receipt, precise_bet_receipt);
+    }
   }
 }
 

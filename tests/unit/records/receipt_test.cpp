@@ -7,6 +7,7 @@
 
 #include "records/parse.h"
 #include "sample_records.h"
+#include "value_fault_cases.h"
 
 namespace zt::records {
 namespace {
@@ -233,6 +234,21 @@ TEST(Receipt, ProofPositionForms) {
       {R"({"left":null ,"bad\q":1})", "expected value" + at(13)},
       {R"({"left" null})", "expected `:`" + at(9)},
       {R"("\uD800")", "unexpected end of hex escape" + at(8)},
+      // The first name of the object form is read as a value that must be a string.
+      {"{e}", "expected value" + at(2)},
+      {"{]", "expected value" + at(2)},
+      {"{5}", "invalid type: integer `5`, expected variant identifier" + at(2)},
+      {"{ -1 }", "invalid type: integer `-1`, expected variant identifier" + at(4)},
+      {"{1.5:null}", "invalid type: floating point `1.5`, expected variant identifier" + at(4)},
+      {"{-0}", "invalid type: floating point `-0.0`, expected variant identifier" + at(3)},
+      {"{true}", "invalid type: boolean `true`, expected variant identifier" + at(5)},
+      {"{null}", "invalid type: null, expected variant identifier" + at(5)},
+      {"{[]}", "invalid type: sequence, expected variant identifier" + at(1)},
+      {"{ {}}", "invalid type: map, expected variant identifier" + at(2)},
+      {"{01}", "invalid number" + at(3)},
+      {"{1e400}", "number out of range" + at(6)},
+      {"{tru}", "expected ident" + at(5)},
+      {R"({"\q":null})", "invalid escape" + at(4)},
   };
   for (const Case& c : cases) EXPECT_EQ(position_of(c.position), c.message) << c.position;
   std::string unterminated =
@@ -240,6 +256,65 @@ TEST(Receipt, ProofPositionForms) {
   unterminated.pop_back();
   EXPECT_EQ(error_of(unterminated),
             "EOF while parsing an object at line 1 column " + std::to_string(base + 12));
+}
+
+TEST(Receipt, SkippedValuesPositionObjectsAndShortEscapes) {
+  const std::string node = receipt_with(R"(,"merkle_proof":[{"hash":"aa","position":)");
+  // column(k): the k-th byte of the position value (the '{').
+  const auto column = [&](std::size_t k) { return std::to_string(node.size() - 1 + k); };
+  const auto with_position = [&](std::string_view position, bool cut_off) {
+    return node.substr(0, node.size() - 1) + std::string(position) + (cut_off ? "" : "}]}");
+  };
+  const std::string list_comma = receipt_with(R"(,"merkle_proof":[{"hash":"aa"},])");
+  const std::string record_comma = receipt_with(R"(,"merkle_proof":[{"hash":"aa",}])");
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"version":"1","x":[1,]})", "expected value at line 1 column 23"},
+      {R"({"version":"1","x":{"a":1,}})", "key must be a string at line 1 column 27"},
+      {R"({"version":"1","x":{"a":1,)", "EOF while parsing an object at line 1 column 26"},
+      {R"({"version":"\u )", "EOF while parsing a string at line 1 column 15"},
+      {R"({"version":"\uzz)", "EOF while parsing a string at line 1 column 16"},
+      {with_position("{e", false), "expected value at line 1 column " + column(2)},
+      {with_position("{5", false),
+       "invalid type: integer `5`, expected variant identifier at line 1 column " + column(2)},
+      {with_position("{[", false),
+       "invalid type: sequence, expected variant identifier at line 1 column " + column(1)},
+      {with_position("{true", false),
+       "invalid type: boolean `true`, expected variant identifier at line 1 column " + column(5)},
+      {with_position("{5", true),
+       "invalid type: integer `5`, expected variant identifier at line 1 column " + column(2)},
+      {with_position("{tru", true), "EOF while parsing a value at line 1 column " + column(4)},
+      {R"(["1","b",null,"11",[["aa",{5}]],"55",null,"s"])",
+       "invalid type: integer `5`, expected variant identifier at line 1 column 28"},
+      // Decoded records and lists keep their trailing-comma check.
+      {R"({"version":"1",})", "trailing comma at line 1 column 16"},
+      {R"({"version":"1",)", "EOF while parsing a value at line 1 column 15"},
+      {list_comma, "trailing comma" + after(list_comma, ",]")},
+      {record_comma, "trailing comma" + after(record_comma, ",}")},
+      {R"(["1","b",null,"11",[],"55",null,"s",])", "trailing comma at line 1 column 37"},
+      // Four bytes or more after \u: the first that is not a hex digit.
+      {R"({"version":"\u12zz"})", "invalid unicode code point at line 1 column 17"},
+      {R"({"version":"\u12"})", "invalid unicode code point at line 1 column 17"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+}
+
+TEST(Receipt, ValuesEndingInACommaOrAShortEscape) {
+  const json::test::ValuePlace places[] = {
+      {"unknown key", receipt_with(R"(,"note":@)"), true},
+      {"unknown key of the commitment", commitment_where("note", "@"), true},
+      {"unknown key of a proof node", receipt_with(R"(,"merkle_proof":[{"note":@,"hash":"aa"}])"),
+       true},
+  };
+  for (const json::test::ValuePlace& where : places) {
+    for (const json::test::ValueFaultCase& c : json::test::kValueFaultCases) {
+      const json::test::PlacedValue placed = json::test::place(c, where);
+      EXPECT_EQ(error_of(placed.text), placed.result) << where.name << ": " << placed.text;
+    }
+  }
 }
 
 TEST(Receipt, ArrayForms) {

@@ -6,6 +6,7 @@
 
 #include "records/parse.h"
 #include "sample_records.h"
+#include "value_fault_cases.h"
 
 namespace zt::records {
 namespace {
@@ -102,6 +103,15 @@ TEST(Transcript, Errors) {
        "invalid unicode code point" + at(10)},
       {"payout_number", transcript_with_outcome(R"({"raw":null,"payout":2.5})"),
        "invalid type: floating point `2.5`, expected a string" + at(24)},
+      {"beacon_values_trailing_comma",
+       R"({"bet_id":"b","server_seed_plain":"aa","beacon_values":{"a":"01",}})",
+       "trailing comma at line 1 column 66"},
+      {"beacon_values_comma_at_end",
+       R"({"bet_id":"b","server_seed_plain":"aa","beacon_values":{"a":"01",)",
+       "EOF while parsing a value at line 1 column 65"},
+      {"beacon_key_short_escape",
+       R"({"bet_id":"b","server_seed_plain":"aa","beacon_values":{"\u0")",
+       "EOF while parsing a string at line 1 column 61"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.name;
 }
@@ -135,6 +145,25 @@ TEST(Transcript, AuxIsCheckedLikeAKeptValue) {
       EXPECT_TRUE(aux_result->outcome.raw.is_null());
     } else {
       EXPECT_EQ(aux_result.error().message(), raw_result.error().message()) << value;
+    }
+  }
+}
+
+TEST(Transcript, ValuesEndingInACommaOrAShortEscape) {
+  const std::string top = R"({"note":@,)" + std::string(kTranscript.substr(1));
+  const json::test::ValuePlace places[] = {
+      {"unknown key", top, true},
+      {"unknown key of the outcome", transcript_with_outcome(R"({"raw":1,"payout":"0","note":@})"),
+       true},
+      {"raw", transcript_with_outcome(R"({"payout":"0","raw":@})"), false},
+      {"inside raw", transcript_with_outcome(R"({"payout":"0","raw":{"a":@}})"), false},
+      {"aux", transcript_with_outcome(R"({"raw":1,"payout":"0","aux":@})"), false},
+      {"inside aux", transcript_with_outcome(R"({"raw":1,"payout":"0","aux":[@]})"), false},
+  };
+  for (const json::test::ValuePlace& where : places) {
+    for (const json::test::ValueFaultCase& c : json::test::kValueFaultCases) {
+      const json::test::PlacedValue placed = json::test::place(c, where);
+      EXPECT_EQ(error_of(placed.text), placed.result) << where.name << ": " << placed.text;
     }
   }
 }
