@@ -8,8 +8,9 @@
 
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
+
+#include "platform/out_of_memory.h"
 
 namespace zt::gdp::loader {
 namespace {
@@ -17,27 +18,16 @@ namespace {
 constexpr UChar32 kReplacement = 0xFFFD;
 constexpr const char* kRootLocale = "";
 
-// out_of_memory: ends the call as a failed allocation does: std::bad_alloc, which
-// ends the process at the noexcept C interface, or where exceptions are compiled
-// out (the wasm build) an abort.
-[[noreturn]] void out_of_memory() {
-#if defined(__cpp_exceptions)
-  throw std::bad_alloc();
-#else
-  std::abort();
-#endif
-}
-
 // check: ICU fails only on sizes beyond int32_t or when memory runs out; neither can
 // be reported as a package error, so both end like any allocation failure.
 void check(UErrorCode status) {
-  if (status == U_MEMORY_ALLOCATION_ERROR) out_of_memory();
+  if (status == U_MEMORY_ALLOCATION_ERROR) platform::out_of_memory();
   if (U_FAILURE(status)) std::abort();
 }
 
 std::int32_t length_of(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
-    out_of_memory();  // far beyond anything an archive entry may name
+    platform::out_of_memory();  // far beyond anything an archive entry may name
   }
   return static_cast<std::int32_t>(size);
 }
