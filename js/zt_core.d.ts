@@ -30,6 +30,91 @@ export interface LoadOptions {
   wasm?: URL | string | ArrayBuffer | ArrayBufferView | Response | WebAssembly.Module;
 }
 
+export interface SignerOptions {
+  /**
+   * Ed25519 public keys you trust, 64 hexadecimal digits each. The package must
+   * be signed by one of them; an empty array accepts any signer.
+   */
+  signers?: string[];
+}
+
+/** A package as inspectPackage describes it (the library's JSON object). */
+export interface Inspection {
+  code: number;
+  message: string | null;
+  registers: boolean;
+  registration_error: string | null;
+  signer_pinned: boolean | null;
+  id: string | null;
+  version: string | null;
+  name: string | null;
+  description: string | null;
+  mapper: string | null;
+  parameters: unknown;
+  mapping_sha256: string | null;
+  signer_ed25519: string | null;
+  signed: boolean | null;
+  signature_file: string | null;
+  artifact: { name: string; kind: string; size: number; sha256: string } | null;
+  [member: string]: unknown;
+}
+
+/** One check of an explanation. */
+export interface ExplainedCheck {
+  name: string;
+  title: string;
+  status: "passed" | "failed" | "not_run" | "not_checked";
+  values: Record<string, unknown>;
+  steps: unknown[];
+  notes: unknown[];
+  [member: string]: unknown;
+}
+
+/** A bet as explainBet describes it (the library's JSON object). */
+export interface Explanation {
+  verdict: "verified" | "failed" | "unregistered" | "error";
+  code: number;
+  stage: null | "input" | "receipt" | "transcript" | "verification";
+  message: string | null;
+  failed_check: string | null;
+  bet_id: string | null;
+  gdp_id: string | null;
+  outcome_checked: boolean;
+  not_checked: string[];
+  checks: ExplainedCheck[];
+  [member: string]: unknown;
+}
+
+export interface LinesOptions {
+  /** The number of the first line (1 by default). */
+  firstLineNumber?: number;
+  /** Also give each line's result object as the command-line tool writes it. */
+  resultsJson?: boolean;
+  /** Also give each failed line's tab-separated row as the tool writes it. */
+  failureRows?: boolean;
+}
+
+/** The verdict on one line of verifyLines. Absent texts are null. */
+export interface LineResult {
+  lineNumber: number;
+  lineOffset: number;
+  lineSize: number;
+  /** -1 blank, 0 verified, 1 not UTF-8, 2 did not decode, 3 failed a check, 4 no mapper. */
+  code: number;
+  /** For codes 3 and 4 the index of the first failing check, else -1. */
+  failedCheck: number;
+  outcomeChecked: boolean;
+  message: string | null;
+  betId: string | null;
+  name: string | null;
+  positionsIn: string | null;
+  sessionId: string | null;
+  betNonce: bigint | null;
+  betLeaf: string | null;
+  resultsJson: string | null;
+  failureRow: string | null;
+}
+
 /** A new, independent verifier with an empty game registry. */
 export declare function loadVerifier(options?: LoadOptions): Promise<Verifier>;
 
@@ -38,8 +123,23 @@ export declare class Verifier {
   private constructor();
   /** Verifies one bet from its receipt and settlement transcript. */
   verifyBet(receipt: Text | null, transcript: Text | null): Result;
-  /** Registers a game definition package (tar, gzip-compressed or not). */
-  registerPackage(bytes: Uint8Array | ArrayBuffer | null): Result;
+  /**
+   * Registers a game definition package (tar, gzip-compressed or not); with
+   * options.signers only when one of those keys signed it (code 5 otherwise).
+   */
+  registerPackage(bytes: Uint8Array | ArrayBuffer | null, options?: SignerOptions): Result;
+  /** What a package claims and whether it would register; registers nothing. */
+  inspectPackage(
+    bytes: Uint8Array | ArrayBuffer | null,
+    options?: SignerOptions,
+  ): Result & { inspection: Inspection | null };
+  /** Every check of one bet with the values recomputed and reported. */
+  explainBet(
+    receipt: Text | null,
+    transcript: Text | null,
+  ): Result & { explanation: Explanation | null };
+  /** Verifies every line of a JSON Lines text, in order. */
+  verifyLines(text: Text, options?: LinesOptions): Result & { lines: LineResult[] | null };
   /** Binds a mapper that accepts every outcome to the game id. */
   registerNoop(gdpId: Text | null): Result;
 }

@@ -134,14 +134,87 @@ export class Verifier {
   /**
    * registerPackage: registers the game definition package |bytes| (a tar
    * archive, gzip-compressed or not, as Uint8Array or ArrayBuffer), replacing
-   * whatever was registered under its id. Returns {code, message}. A valid
-   * signature only proves the package was signed by the key inside it: use
-   * registerPackagePinned to require a key you trust.
+   * whatever was registered under its id. Returns {code, message}.
+   *
+   * A valid signature only proves the package was signed by the key inside it.
+   * With |options.signers|, an array of Ed25519 public keys (64 hexadecimal
+   * digits each) you trust, the package registers only when one of them signed
+   * it (code 5 otherwise); an empty array accepts any signer.
    */
-  registerPackage(bytes) {
+  registerPackage(bytes, options = {}) {
     return this.#call((arena) => {
       const [pointer, length] = arena.bytes(bytes);
-      return this.#exports.zt_core_register_gdp_package(pointer, length);
+      if (options.signers === undefined) {
+        return this.#exports.zt_core_register_gdp_package(pointer, length);
+      }
+      const [signers, count] = arena.texts(options.signers);
+      return this.#exports.zt_core_register_gdp_package_pinned(pointer, length, signers, count);
+    });
+  }
+
+  /**
+   * inspectPackage: what the package |bytes| claims and whether it would
+   * register (against |options.signers| when given), without registering it.
+   * Returns {code, message, inspection}: code 0 with the library's inspection
+   * as an object (id, version, mapper, signer_ed25519, registers,
+   * registration_error, signer_pinned, artifact, ...), else code 1 and the
+   * message with inspection null. Text in it is the package's: escape it
+   * before showing it.
+   */
+  inspectPackage(bytes, options = {}) {
+    return this.#call((arena) => {
+      const [pointer, length] = arena.bytes(bytes);
+      const [signers, count] = arena.texts(options.signers ?? []);
+      const out = arena.pointerSlot();
+      const code = this.#exports.zt_core_inspect_package(pointer, length, signers, count, out);
+      return { code, inspection: this.#takeJson(arena.readPointer(out)) };
+    });
+  }
+
+  /**
+   * explainBet: every check of the bet, in order, with the values recomputed
+   * and reported. Returns {code, message, explanation}: code 0 with the
+   * library's explanation as an object (verdict, code, stage, message,
+   * failed_check, bet_id, gdp_id, outcome_checked, not_checked, checks), whatever
+   * the bet's verdict; code 1 for a missing argument, explanation null. Text in
+   * it is the documents': escape it before showing it.
+   */
+  explainBet(receipt, transcript) {
+    return this.#call((arena) => {
+      const out = arena.pointerSlot();
+      const code = this.#exports.zt_core_explain_bet(arena.text(receipt), arena.text(transcript),
+                                                     out);
+      return { code, explanation: this.#takeJson(arena.readPointer(out)) };
+    });
+  }
+
+  /**
+   * verifyLines: verifies every line of |text| (JSON Lines: one object per line
+   * with "receipt" and "transcript", and an optional "name"), in order.
+   * |options.firstLineNumber| numbers the first line (1 by default);
+   * |options.resultsJson| and |options.failureRows| also ask for each line's
+   * result object and failure row as the command-line tool writes them.
+   * Returns {code, message, lines}: code 0 with one entry per line (blank lines
+   * included, with code -1), each {lineNumber, lineOffset, lineSize, code,
+   * failedCheck, outcomeChecked, message, betId, name, positionsIn, sessionId,
+   * betNonce, betLeaf, resultsJson, failureRow}; absent texts are null,
+   * betNonce is a BigInt or null.
+   */
+  verifyLines(text, options = {}) {
+    return this.#call((arena) => {
+      const [pointer, length] = arena.bytes(text ?? new Uint8Array(0));
+      const flags = (options.resultsJson ? LINES_RESULTS_JSON : 0) |
+        (options.failureRows ? LINES_FAILURE_ROWS : 0);
+      const out = arena.pointerSlot();
+      const code = this.#exports.zt_core_verify_lines(
+        pointer, length, BigInt(options.firstLineNumber ?? 1), flags, out);
+      const lines = arena.readPointer(out);
+      if (lines === 0) return { code, lines: null };
+      try {
+        return { code, lines: readLineResults(this.#exports, lines) };
+      } finally {
+        this.#exports.zt_core_free_lines(lines);
+      }
     });
   }
 
@@ -154,12 +227,15 @@ export class Verifier {
     return this.#call((arena) => this.#exports.zt_core_register_noop_mapper(arena.text(gdpId)));
   }
 
+  // #call: runs |body|, which returns the call's code, or an object with the
+  // code and more, and adds the call's message.
   #call(body) {
     if (this.#stopped) throw this.#stopped;
     const arena = new Arena(this.#exports);
     try {
-      const code = body(arena);
-      return { code, message: this.#lastError() };
+      const outcome = body(arena);
+      const { code, ...rest } = typeof outcome === "number" ? { code: outcome } : outcome;
+      return { code, message: this.#lastError(), ...rest };
     } catch (error) {
       if (error instanceof TypeError) throw error; // an argument of the wrong type
       // An internal fault (memory exhausted) ends the library, as it ends a
@@ -174,6 +250,59 @@ export class Verifier {
   #lastError() {
     return readText(this.#exports, this.#exports.zt_core_last_error_message());
   }
+
+  // #takeJson: the JSON text the library handed out at |pointer|, parsed, and
+  // released; null for a NULL pointer.
+  #takeJson(pointer) {
+    if (pointer === 0) return null;
+    try {
+      return JSON.parse(readText(this.#exports, pointer));
+    } finally {
+      this.#exports.zt_core_free_text(pointer);
+    }
+  }
+}
+
+// Options of zt_core_verify_lines.
+const LINES_RESULTS_JSON = 1;
+const LINES_FAILURE_ROWS = 2;
+
+// The layout of zt_core_line_result: fixed-width members, 176 bytes.
+const LINE_RESULT_BYTES = 176;
+const LINE_TEXT_SPANS = ["message", "betId", "name", "positionsIn", "sessionId", "betLeaf",
+  "resultsJson", "failureRow"];
+
+// readLineResults: the results of a zt_core_verify_lines call as plain objects.
+function readLineResults(exports, lines) {
+  const count = exports.zt_core_lines_count(lines);
+  const results = exports.zt_core_lines_results(lines);
+  const textStart = exports.zt_core_lines_text(lines);
+  const view = new DataView(exports.memory.buffer);
+  const memory = new Uint8Array(exports.memory.buffer);
+  const span = (at) => {
+    const offset = Number(view.getBigUint64(at, true));
+    const size = Number(view.getBigUint64(at + 8, true));
+    if (size === 0) return null;
+    return decoder.decode(memory.subarray(textStart + offset, textStart + offset + size));
+  };
+  const out = [];
+  for (let i = 0; i < count; i++) {
+    const at = results + i * LINE_RESULT_BYTES;
+    const entry = {
+      lineNumber: Number(view.getBigUint64(at, true)),
+      lineOffset: Number(view.getBigUint64(at + 8, true)),
+      lineSize: Number(view.getBigUint64(at + 16, true)),
+      code: view.getInt32(at + 32, true),
+      failedCheck: view.getInt32(at + 36, true),
+      outcomeChecked: view.getUint8(at + 40) === 1,
+      betNonce: view.getUint8(at + 42) === 1 ? view.getBigUint64(at + 24, true) : null,
+    };
+    LINE_TEXT_SPANS.forEach((name, k) => {
+      entry[name] = span(at + 48 + 16 * k);
+    });
+    out.push(entry);
+  }
+  return out;
 }
 
 // readText: the NUL-terminated UTF-8 text at |pointer| in the module's memory, or
@@ -214,6 +343,33 @@ class Arena {
     const pointer = this.#allocate(Math.max(bytes.length, 1));
     new Uint8Array(this.#exports.memory.buffer).set(bytes, pointer);
     return [pointer, bytes.length];
+  }
+
+  // texts: NUL-terminated copies of the strings |values| and an array of their
+  // addresses, as [pointer to the array, count].
+  texts(values) {
+    if (!Array.isArray(values)) throw new TypeError("expected an array of strings");
+    if (values.length === 0) return [0, 0];
+    const pointers = values.map((value) => {
+      if (typeof value !== "string") throw new TypeError("expected an array of strings");
+      return this.text(value);
+    });
+    const array = this.#allocate(4 * pointers.length);
+    const view = new DataView(this.#exports.memory.buffer);
+    pointers.forEach((pointer, i) => view.setUint32(array + 4 * i, pointer, true));
+    return [array, pointers.length];
+  }
+
+  // pointerSlot: room for one pointer the library writes (a char** or the like),
+  // holding NULL until then.
+  pointerSlot() {
+    const slot = this.#allocate(4);
+    new DataView(this.#exports.memory.buffer).setUint32(slot, 0, true);
+    return slot;
+  }
+
+  readPointer(slot) {
+    return new DataView(this.#exports.memory.buffer).getUint32(slot, true);
   }
 
   release() {
