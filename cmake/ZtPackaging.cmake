@@ -60,7 +60,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/python/zt_audit)
 endif()
 list(JOIN zt_python_depends ", " CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS)
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "${PROJECT_DESCRIPTION}: Python module
- The extension module zt_bindings_python (verify_bet, register_gdp_package)
+ The package zt_core (verify, explain, inspect_package, register_package,
+ register_noop, verify_lines, with typed results and exceptions) and the
+ extension module zt_bindings_python (verify_bet, register_gdp_package), both
  over libzt_core.")
 
 include(CPack)

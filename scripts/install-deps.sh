@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libssl-dev zlib1g-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev libcli11-dev
-  python3 python3-dev python3-pytest python3-cryptography pybind11-dev
+  python3 python3-dev python3-pytest python3-cryptography pybind11-dev python3-mypy
   binutils
   libicu-dev libcpp-httplib-dev
   chromium chromium-driver python3-selenium

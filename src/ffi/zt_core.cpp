@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ffi/c_text.h"
+#include "ffi/codes.h"
 #include "ffi/last_error.h"
 #include "gdp/gdp_registry.h"
 #include "gdp/registration.h"
@@ -19,15 +20,11 @@
 
 namespace {
 
-constexpr std::int32_t kOk = 0;
-constexpr std::int32_t kBadArgument = 1;
-constexpr std::int32_t kDecodeFailed = 2;
-constexpr std::int32_t kVerificationFailed = 3;
-
-std::int32_t fail(std::int32_t code, std::string message) {
-  zt::ffi::set_last_error(std::move(message));
-  return code;
-}
+using zt::ffi::fail;
+using zt::ffi::kBadArgument;
+using zt::ffi::kDecodeFailed;
+using zt::ffi::kOk;
+using zt::ffi::kVerificationFailed;
 
 std::int32_t verdict(const zt::records::BetReceipt& receipt,
                      const zt::records::SettlementTranscript& transcript) {

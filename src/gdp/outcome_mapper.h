@@ -21,6 +21,10 @@ class OutcomeMapper {
   [[nodiscard]] virtual std::expected<void, errors::VerifyError> verify_outcome(
       const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
       rng::EntropyStream& stream) const = 0;
+
+  // checks_outcome: whether verify_outcome compares the outcome with anything; a
+  // bet verified by a mapper that does not is verified up to its outcome only.
+  virtual bool checks_outcome() const { return true; }
 };
 
 using MapperHandle = std::shared_ptr<const OutcomeMapper>;
@@ -33,6 +37,7 @@ class NoopMapper final : public OutcomeMapper {
                                                           rng::EntropyStream&) const override {
     return {};
   }
+  bool checks_outcome() const override { return false; }
 };
 
 }  // namespace zt::gdp

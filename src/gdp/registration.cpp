@@ -78,25 +78,22 @@ std::string GdpRegistrationError::message() const {
   return detail;
 }
 
-std::expected<void, GdpRegistrationError> register_mapper_from_metadata(
-    loader::GdpPackage package) {
-  loader::GdpMetadata& metadata = package.metadata;
+std::expected<MapperHandle, GdpRegistrationError> build_mapper(
+    const loader::GdpMetadata& metadata) {
   if (!metadata.mapper)
     return std::unexpected(GdpRegistrationError{GdpRegistrationKind::MissingMapper, {}});
-
   const std::string_view type = *metadata.mapper;
-  std::expected<MapperHandle, GdpRegistrationError> mapper;
-  if (type == "plinko") {
-    mapper = build_plinko(metadata.parameters);
-  } else if (type == "slot" || type == "slots") {
-    mapper = build_slot(metadata.parameters);
-  } else {
-    return std::unexpected(GdpRegistrationError{GdpRegistrationKind::UnsupportedMapperType,
-                                                std::move(*metadata.mapper)});
-  }
-  if (!mapper) return std::unexpected(std::move(mapper.error()));
+  if (type == "plinko") return build_plinko(metadata.parameters);
+  if (type == "slot" || type == "slots") return build_slot(metadata.parameters);
+  return std::unexpected(
+      GdpRegistrationError{GdpRegistrationKind::UnsupportedMapperType, *metadata.mapper});
+}
 
-  GdpRegistry::instance().register_mapper(std::move(metadata.id), std::move(*mapper));
+std::expected<void, GdpRegistrationError> register_mapper_from_metadata(
+    loader::GdpPackage package) {
+  auto mapper = build_mapper(package.metadata);
+  if (!mapper) return std::unexpected(std::move(mapper.error()));
+  GdpRegistry::instance().register_mapper(std::move(package.metadata.id), std::move(*mapper));
   return {};
 }
 
@@ -108,6 +105,30 @@ std::expected<void, GdpRegistrationError> register_gdp_package(
         GdpRegistrationError{GdpRegistrationKind::PackageLoad, package.error().message()});
   }
   return register_mapper_from_metadata(std::move(*package));
+}
+
+std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
+    std::span<const std::uint8_t> package_bytes, const SignerPins& pins) {
+  auto package = loader::load_package(package_bytes);
+  if (!package) {
+    return std::unexpected(PackageRefusal{
+        PackageRefusal::Kind::load,
+        GdpRegistrationError{GdpRegistrationKind::PackageLoad, package.error().message()}.message(),
+        std::nullopt, std::nullopt});
+  }
+  const std::optional<std::string>& signer = package->metadata.signer_ed25519;
+  if (auto pinned = pins.check(signer); !pinned) {
+    return std::unexpected(PackageRefusal{PackageRefusal::Kind::signer,
+                                          pin_refusal_message(pinned.error(), signer),
+                                          pinned.error(), std::move(*package)});
+  }
+  auto mapper = build_mapper(package->metadata);
+  if (!mapper) {
+    return std::unexpected(PackageRefusal{PackageRefusal::Kind::mapper, mapper.error().message(),
+                                          std::nullopt, std::move(*package)});
+  }
+  GdpRegistry::instance().register_mapper(package->metadata.id, std::move(*mapper));
+  return std::move(*package);
 }
 
 }  // namespace zt::gdp

@@ -66,6 +66,16 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t length = utf8_sequence_length(bytes, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
 CodePoint decode_utf8(std::string_view bytes, std::size_t i) {
   const std::size_t length = utf8_sequence_length(bytes, i);
   const auto at = [&](std::size_t k) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zt::json {
@@ -14,6 +15,10 @@ bool is_ascii(std::string_view bytes);
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i);
 
 bool is_valid_utf8(std::string_view bytes);
+
+// first_invalid_utf8: the offset of the first byte that does not start or continue
+// a well-formed sequence, or nothing when all of |bytes| is valid UTF-8.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 // decode_utf8: the code point of the sequence at |bytes[i]| and its length; an
 // ill-formed byte yields U+FFFD with length 1.

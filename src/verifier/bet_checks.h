@@ -23,6 +23,7 @@ namespace zt::verifier {
 struct VerificationSummary {
   crypto::Digest rng_entropy;
   crypto::Digest beacon_mix_id;
+  bool outcome_checked = true;  // false when the game's mapper accepts every outcome
 };
 
 // NoObserver: the fast path's observer; every call does nothing.
@@ -98,7 +99,7 @@ template <typename Observer>
   auto outcome = mapper->verify_outcome(receipt, transcript, stream);
   observer.outcome(*mapper, rng_entropy, outcome);
   if (!outcome) return std::unexpected(std::move(outcome.error()));
-  return VerificationSummary{rng_entropy, beacon_mix_id};
+  return VerificationSummary{rng_entropy, beacon_mix_id, mapper->checks_outcome()};
 }
 
 }  // namespace zt::verifier

@@ -61,5 +61,29 @@ if cmake -S "$here/cpp" -B "$scratch/cpp-1" -G Ninja -DCMAKE_PREFIX_PATH="$prefi
   fail "find_package(zt_core 1.0) accepted version $version"
 fi
 
+# The python component under a staging root: zt_core imports from it with the copy
+# of the library installed beside the modules, and so does zt_bindings_python.
+DESTDIR="$scratch/python-root" cmake --install "$build_dir" --component python >/dev/null
+site=$(dirname "$(find "$scratch/python-root" -name py.typed -path '*/zt_core/*')")
+site=$(dirname "$site")
+PYTHONPATH="$site" /usr/bin/python3 -B - "$site" "$examples" <<'PYTHON' || fail "installed zt_core"
+import sys
+from pathlib import Path
+
+import zt_bindings_python
+import zt_core
+
+site, examples = sys.argv[1], Path(sys.argv[2])
+assert zt_core.__file__.startswith(site), zt_core.__file__
+maps = Path("/proc/self/maps").read_text()
+loaded = {line.split()[-1] for line in maps.splitlines() if "libzt_core.so" in line}
+assert len(loaded) == 1 and loaded.pop().startswith(site), loaded
+zt_core.register_package((examples / "plinko-classic.tar.gz").read_bytes())
+# Registered through zt_core, seen by zt_bindings_python: one library, one registry.
+zt_bindings_python.verify_bet((examples / "plinko-1.receipt.json").read_text(),
+                              (examples / "plinko-1.transcript.json").read_text())
+print("installed zt_core: imports beside zt_bindings_python and shares its registry")
+PYTHON
+
 finish install
 echo "install consumers: all checks passed"

@@ -39,7 +39,9 @@ expect_contents zt-verify /usr/bin/zt-verify
 # second copy of the library.
 python_files=$(contents python3-zt-core)
 for file in /usr/lib/python3/dist-packages/zt_bindings_python.cpython-311-"$multiarch".so \
-  "/usr/lib/python3/dist-packages/zt_bindings_python-$version.dist-info/METADATA"; do
+  "/usr/lib/python3/dist-packages/zt_bindings_python-$version.dist-info/METADATA" \
+  /usr/lib/python3/dist-packages/zt_core/__init__.py /usr/lib/python3/dist-packages/zt_core/py.typed \
+  /usr/lib/python3/dist-packages/zt_core/_native.cpython-311-"$multiarch".so; do
   grep -qxF "$file" <<<"$python_files" || fail "python3-zt-core lacks $file"
 done
 if grep -q libzt_core <<<"$python_files"; then fail "python3-zt-core holds a copy of the library"; fi
@@ -116,6 +118,20 @@ try:
 except ValueError as error:
     assert str(error) == "ffi: " + expected["slot-wrong-stops"], error
 print("installed Python module: honest bet verified, tampered bet rejected")
+
+import zt_core
+
+assert zt_core.__file__.startswith(root), zt_core.__file__
+zt_core.verify((examples / "slot-1.receipt.json").read_text(),
+               (examples / "slot-1.transcript.json").read_text())
+try:
+    zt_core.verify((examples / "slot-wrong-stops.receipt.json").read_text(),
+                   (examples / "slot-wrong-stops.transcript.json").read_text())
+    raise AssertionError("a tampered bet verified")
+except zt_core.CheckFailed as error:
+    assert error.message == expected["slot-wrong-stops"], error
+    assert error.check == zt_core.Check.OUTCOME, error.check
+print("installed zt_core: shares the registry, tampered bet rejected with its check")
 PYTHON
 if [ -d "$source_dir/python/zt_audit" ]; then
   PYTHONPATH="$root/usr/lib/python3/dist-packages" LD_LIBRARY_PATH="$root$lib" \

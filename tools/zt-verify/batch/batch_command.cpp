@@ -278,7 +278,6 @@ void run(const BatchOptions& options, Summary& summary) {
   settings.progress = &progress;
   settings.failures_out = failures_out.stream();
   settings.results_out = results_out.stream();
-  settings.noop_games = options.packages.noop_ids;
   settings.stop = &StopOnSignal::stop_requested();
   summary.result = run_batch(fd, settings);
   progress.clear();

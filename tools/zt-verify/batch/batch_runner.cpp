@@ -23,8 +23,8 @@
 #include <string_view>
 #include <thread>
 
-#include "batch/batch_check.h"
 #include "batch/duplicate_ids.h"
+#include "batch/line_check.h"
 #include "batch/line_chunks.h"
 #include "common/interrupt.h"
 
@@ -44,13 +44,13 @@ constexpr std::size_t kPrefetchLines = 8;
 struct BetOutcome {
   std::uint64_t index = 0;        // the line's place in its run, from 0
   std::uint64_t bet_id_hash = 0;  // DuplicateIds::hash_of(outcome.bet_id), if it has one
-  LineOutcome outcome;
+  batch::LineOutcome outcome;
 };
 
 struct Run {
   ByteRun bytes;
-  std::uint64_t first_line = 0;  // the 1-based number of its first line, when rows need it
-  std::uint64_t lines = 0;       // blank ones included
+  std::uint64_t first_line = 0;      // the 1-based number of its first line, when rows need it
+  std::uint64_t lines = 0;           // blank ones included
   bool ends_with_long_line = false;  // a line too long to keep follows the bytes
   std::vector<BetOutcome> outcomes;
   std::string failures_text;  // rows for --failures, formatted by the worker
@@ -83,7 +83,8 @@ class Aggregator {
   void report(Run& run) {
     const std::vector<BetOutcome>& outcomes = run.outcomes;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      if (i + kPrefetchLines < outcomes.size() && outcomes[i + kPrefetchLines].outcome.has_bet_id) {
+      if (i + kPrefetchLines < outcomes.size() &&
+          outcomes[i + kPrefetchLines].outcome.receipt_decoded) {
         duplicates_.prefetch(outcomes[i + kPrefetchLines].bet_id_hash);
       }
       record(outcomes[i], result_.lines + outcomes[i].index + 1);
@@ -109,9 +110,9 @@ class Aggregator {
 
  private:
   void record(const BetOutcome& bet, std::uint64_t line) {
-    const LineOutcome& outcome = bet.outcome;
+    const batch::LineOutcome& outcome = bet.outcome;
     ++result_.total;
-    if (outcome.has_bet_id) {
+    if (outcome.receipt_decoded) {
       if (auto first = duplicates_.first_line_of_hash(bet.bet_id_hash, line)) {
         ++result_.duplicates;
         if (result_.duplicate_examples.size() < kDuplicateExamples) {
@@ -119,13 +120,13 @@ class Aggregator {
         }
       }
     }
-    if (outcome.verdict == LineVerdict::verified) {
+    if (outcome.verdict == batch::LineVerdict::verified) {
       ++result_.verified;
-      result_.unchecked_outcomes += outcome.unchecked_outcome;
+      result_.unchecked_outcomes += !outcome.outcome_checked;
       return;
     }
     ++result_.failed;
-    result_.unregistered += outcome.verdict == LineVerdict::unregistered;
+    result_.unregistered += outcome.verdict == batch::LineVerdict::unregistered;
     groups_.add(outcome.message, line);
   }
 
@@ -137,10 +138,10 @@ class Aggregator {
 };
 
 // long_line_outcome: the verdict of a line longer than any the reader keeps.
-LineOutcome long_line_outcome() {
-  LineOutcome outcome;
-  outcome.verdict = LineVerdict::error;
-  outcome.code = 2;
+batch::LineOutcome long_line_outcome() {
+  batch::LineOutcome outcome;
+  outcome.verdict = batch::LineVerdict::error;
+  outcome.error_code = 2;
   outcome.message =
       "line exceeds 1 GiB, the largest JSON document zt-verify reads, so it cannot hold a bet "
       "that verifies; it was skipped to its end";
@@ -148,20 +149,22 @@ LineOutcome long_line_outcome() {
 }
 
 // add_outcome: |outcome| as the next line of |run|, with its report rows.
-void add_outcome(Run& run, const BatchSettings& settings, LineOutcome outcome) {
+void add_outcome(Run& run, const BatchSettings& settings, batch::LineOutcome outcome) {
   const std::uint64_t line_number = run.first_line + run.lines;
-  if (settings.results_out != nullptr) run.results_text += results_line(line_number, outcome);
-  if (outcome.verdict == LineVerdict::blank) return;
-  if (settings.failures_out != nullptr && outcome.verdict != LineVerdict::verified) {
-    run.failures_text += failures_line(line_number, outcome);
+  if (settings.results_out != nullptr) {
+    run.results_text += batch::results_line(line_number, outcome);
   }
-  const std::uint64_t hash = outcome.has_bet_id ? DuplicateIds::hash_of(outcome.bet_id) : 0;
+  if (outcome.verdict == batch::LineVerdict::blank) return;
+  if (settings.failures_out != nullptr && outcome.verdict != batch::LineVerdict::verified) {
+    run.failures_text += batch::failures_line(line_number, outcome);
+  }
+  const std::uint64_t hash = outcome.receipt_decoded ? DuplicateIds::hash_of(outcome.bet_id) : 0;
   run.outcomes.push_back(BetOutcome{run.lines, hash, std::move(outcome)});
 }
 
 // verify_run: every line of |run|, with the report rows the settings ask for. A line
 // the reader finished just past the limit fails as the lines it skipped do.
-void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
+void verify_run(Run& run, const BatchSettings& settings, batch::LineBuffers& buffers) {
   const std::string_view bytes = run.bytes.view();
   for (std::size_t start = 0; start < bytes.size(); ++run.lines) {
     const void* found = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
@@ -172,7 +175,7 @@ void verify_run(Run& run, const BatchSettings& settings, LineContext& context) {
     start = end + 1;
     add_outcome(run, settings,
                 line.size() > LineChunkReader::kMaxLineBytes ? long_line_outcome()
-                                                             : check_batch_line(line, context));
+                                                             : batch::check_line(line, buffers));
   }
   if (run.ends_with_long_line) {
     add_outcome(run, settings, long_line_outcome());
@@ -310,10 +313,10 @@ void recycle(std::unique_ptr<Run> run, Pipeline& pipeline) {
 }
 
 // verify_and_hand_on: verifies |run| and tells the aggregator it is done.
-void verify_and_hand_on(Run& run, const BatchSettings& settings, LineContext& context,
+void verify_and_hand_on(Run& run, const BatchSettings& settings, batch::LineBuffers& buffers,
                         Pipeline& pipeline) {
   try {
-    verify_run(run, settings, context);
+    verify_run(run, settings, buffers);
   } catch (const std::bad_alloc&) {
     return out_of_memory(pipeline, &run);
   }
@@ -323,8 +326,7 @@ void verify_and_hand_on(Run& run, const BatchSettings& settings, LineContext& co
 }
 
 void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
-  LineContext context;
-  context.noop_games = &settings.noop_games;
+  batch::LineBuffers buffers;
   while (true) {
     Run* run = nullptr;
     {
@@ -336,7 +338,7 @@ void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
       run = pipeline.to_verify.front();
       pipeline.to_verify.erase(pipeline.to_verify.begin());
     }
-    verify_and_hand_on(*run, settings, context, pipeline);
+    verify_and_hand_on(*run, settings, buffers, pipeline);
   }
 }
 
@@ -345,8 +347,7 @@ void verify_runs(const BatchSettings& settings, Pipeline& pipeline) {
 // its own core's cache, which a run copied by another thread's read is not.
 void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipeline& pipeline,
                           std::size_t max_runs) {
-  LineContext context;
-  context.noop_games = &settings.noop_games;
+  batch::LineBuffers buffers;
   while (std::unique_ptr<Run> run = room_for_run(pipeline, max_runs)) {
     Run* filled = run.get();
     try {
@@ -357,7 +358,7 @@ void read_and_verify_runs(RunReader& source, const BatchSettings& settings, Pipe
     } catch (const std::bad_alloc&) {
       return out_of_memory(pipeline);
     }
-    verify_and_hand_on(*filled, settings, context, pipeline);
+    verify_and_hand_on(*filled, settings, buffers, pipeline);
   }
   end_of_reading(pipeline);
 }

@@ -30,7 +30,7 @@ struct BatchResult {
   std::uint64_t verified = 0;
   std::uint64_t failed = 0;                      // every bet that did not verify
   std::uint64_t unregistered = 0;                // of those, bets whose game has no mapper
-  std::uint64_t unchecked_outcomes = 0;          // verified bets of a --noop game
+  std::uint64_t unchecked_outcomes = 0;          // verified bets of a no-op game
   std::vector<FailureGroup> failures;            // most frequent first, see FailureGroups
   FailureGroup other_failures;                   // count 0 when every message has its group
   std::uint64_t duplicates = 0;                  // lines whose bet_id an earlier line had
@@ -50,7 +50,6 @@ struct BatchSettings {
   ProgressBar* progress = nullptr;          // may be null
   std::ostream* failures_out = nullptr;     // LINE<TAB>MESSAGE<TAB>BET_ID<TAB>NAME per failed bet
   std::ostream* results_out = nullptr;      // one JSON object per line
-  std::vector<std::string> noop_games;      // games whose outcomes go unchecked
   const std::atomic<bool>* stop = nullptr;  // once true, reading stops
 };
 

@@ -46,7 +46,7 @@ ApiReply explained(std::string_view body) {
   }
   std::string receipt_buffer;
   std::string transcript_buffer;
-  auto documents = split_batch_line(body, receipt_buffer, transcript_buffer);
+  auto documents = batch::split_batch_line(body, receipt_buffer, transcript_buffer);
   if (!documents) {
     return error_reply(400,
                        "the request body must be a JSON object with the members \"receipt\" and "

@@ -1,4 +1,4 @@
-// zt-verify/batch/batch_line.cpp: a small scanner over one line: the top-level object is
+// batch/batch_line.cpp: a small scanner over one line: the top-level object is
 // read member by member, values are skipped by matching brackets outside strings
 // (the library decodes the documents themselves and reports their faults), and
 // string values are unescaped. The usual layout is guessed first from a few bytes.
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-namespace zt::cli {
+namespace zt::batch {
 namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -371,4 +371,4 @@ std::expected<BatchDocuments, std::string> split_batch_line(std::string_view lin
   return BatchDocuments{*receipt, *transcript, std::move(name)};
 }
 
-}  // namespace zt::cli
+}  // namespace zt::batch

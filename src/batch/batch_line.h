@@ -1,4 +1,4 @@
-// zt-verify/batch/batch_line.h: taking one JSON Lines record of a batch apart into the
+// batch/batch_line.h: taking one JSON Lines record of a batch apart into the
 // receipt and transcript texts it holds.
 //
 // A line is a JSON object with the members "receipt" and "transcript" (others are
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zt::cli {
+namespace zt::batch {
 
 struct BatchDocuments {
   std::string_view receipt;     // a view into the line or into a buffer
@@ -43,4 +43,4 @@ std::optional<BatchDocuments> guess_inline_documents(std::string_view line);
 // is_blank_line: only JSON whitespace. Blank lines hold no bet and are skipped.
 bool is_blank_line(std::string_view line);
 
-}  // namespace zt::cli
+}  // namespace zt::batch

@@ -1,4 +1,4 @@
-// tests/tools/batch_line_test.cpp: taking JSON Lines records apart into the exact
+// tests/unit/batch/batch_line_test.cpp: taking JSON Lines records apart into the exact
 // receipt and transcript texts, and refusing lines that are not such records.
 #include "batch/batch_line.h"
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace zt::cli {
+namespace zt::batch {
 namespace {
 
 struct SplitCase {
@@ -113,4 +113,4 @@ TEST(IsBlankLine, OnlyJsonWhitespaceIsBlank) {
 }
 
 }  // namespace
-}  // namespace zt::cli
+}  // namespace zt::batch

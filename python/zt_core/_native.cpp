@@ -1,0 +1,169 @@
+// python/zt_core/_native.cpp: zt_core._native, the C interface of libzt_core.so for
+// the zt_core package. Each function converts its arguments, makes the C call with
+// the interpreter lock released and returns the code with the calling thread's own
+// message, or the result the library handed out; the package turns those into
+// values and exceptions. It shares the library, and so its registry of games,
+// with every other user in the process.
+#include <Python.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "zt/zt_core.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Outcome: a code and, when it is not 0, the message of the failing call.
+using Outcome = std::tuple<int, std::string>;
+
+Outcome outcome_of(std::int32_t code) {
+  if (code == 0) return {0, {}};
+  const char* message = zt_core_thread_last_error_message();
+  return {code, message == nullptr ? "unknown error" : message};
+}
+
+constexpr const char* kHoldsNul = "text holds a NUL character, which the library cannot take";
+
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Keys: the pinned signer keys as C strings, for the length of one call.
+class Keys {
+ public:
+  explicit Keys(const std::vector<std::string>& keys) : keys_(keys) {
+    for (const std::string& key : keys_) pointers_.push_back(key.c_str());
+  }
+  const char* const* data() const { return pointers_.empty() ? nullptr : pointers_.data(); }
+  std::size_t size() const { return pointers_.size(); }
+
+ private:
+  std::vector<std::string> keys_;
+  std::vector<const char*> pointers_;
+};
+
+std::span<const std::uint8_t> bytes_of(const py::bytes& data) {
+  char* pointer = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(data.ptr(), &pointer, &size) != 0) throw py::error_already_set();
+  return {reinterpret_cast<const std::uint8_t*>(pointer), static_cast<std::size_t>(size)};
+}
+
+py::str text_of(std::string_view text) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+}
+
+Outcome verify_bet(const std::string& receipt, const std::string& transcript) {
+  if (holds_nul(receipt) || holds_nul(transcript)) return {1, kHoldsNul};
+  py::gil_scoped_release release;
+  return outcome_of(zt_core_verify_bet(receipt.c_str(), transcript.c_str()));
+}
+
+// explain_bet: (0, the explanation's JSON) or (code, message).
+Outcome explain_bet(const std::string& receipt, const std::string& transcript) {
+  if (holds_nul(receipt) || holds_nul(transcript)) return {1, kHoldsNul};
+  py::gil_scoped_release release;
+  char* text = nullptr;
+  const std::int32_t code = zt_core_explain_bet(receipt.c_str(), transcript.c_str(), &text);
+  if (code != 0) return outcome_of(code);
+  std::unique_ptr<char, decltype(&zt_core_free_text)> owned(text, zt_core_free_text);
+  return {0, text};
+}
+
+// any_holds_nul: a key that holds a NUL would reach the library cut short.
+bool any_holds_nul(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    if (holds_nul(key)) return true;
+  }
+  return false;
+}
+
+Outcome inspect_package(const py::bytes& data, const std::vector<std::string>& signers) {
+  if (any_holds_nul(signers)) return {1, kHoldsNul};
+  const std::span<const std::uint8_t> bytes = bytes_of(data);
+  py::gil_scoped_release release;
+  const Keys keys(signers);
+  char* text = nullptr;
+  const std::int32_t code =
+      zt_core_inspect_package(bytes.data(), bytes.size(), keys.data(), keys.size(), &text);
+  if (code != 0) return outcome_of(code);
+  std::unique_ptr<char, decltype(&zt_core_free_text)> owned(text, zt_core_free_text);
+  return {0, text};
+}
+
+Outcome register_package(const py::bytes& data, const std::vector<std::string>& signers) {
+  if (any_holds_nul(signers)) return {1, kHoldsNul};
+  const std::span<const std::uint8_t> bytes = bytes_of(data);
+  py::gil_scoped_release release;
+  const Keys keys(signers);
+  return outcome_of(
+      zt_core_register_gdp_package_pinned(bytes.data(), bytes.size(), keys.data(), keys.size()));
+}
+
+Outcome register_noop(const std::string& gdp_id) {
+  if (holds_nul(gdp_id)) return {1, kHoldsNul};
+  py::gil_scoped_release release;
+  return outcome_of(zt_core_register_noop_mapper(gdp_id.c_str()));
+}
+
+// verify_lines: one tuple per line, in the order of zt_core_line_result's members
+// (without the reserved bytes), texts as str and absent ones as None.
+py::list verify_lines(const py::bytes& data, std::uint64_t first_line_number,
+                      std::uint32_t options) {
+  const std::span<const std::uint8_t> bytes = bytes_of(data);
+  zt_core_lines* lines = nullptr;
+  std::int32_t code = 0;
+  {
+    py::gil_scoped_release release;
+    code = zt_core_verify_lines(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                first_line_number, options, &lines);
+  }
+  if (code != 0) throw py::value_error(std::get<1>(outcome_of(code)));
+  std::unique_ptr<zt_core_lines, decltype(&zt_core_free_lines)> owned(lines, zt_core_free_lines);
+  const zt_core_line_result* results = zt_core_lines_results(lines);
+  const char* text = zt_core_lines_text(lines);
+  const auto span = [text](zt_core_text_span s, bool present) -> py::object {
+    if (!present) return py::none();
+    return text_of({text + s.offset, s.size});
+  };
+  py::list list;
+  for (std::size_t i = 0; i < zt_core_lines_count(lines); ++i) {
+    const zt_core_line_result& r = results[i];
+    const bool committed = r.has_commitment != 0;
+    list.append(py::make_tuple(
+        r.line_number, r.code,
+        r.failed_check < 0 ? py::object(py::none()) : py::int_(r.failed_check),
+        span(r.message, r.message.size > 0), span(r.bet_id, r.has_bet_id != 0),
+        span(r.name, r.name.size > 0), span(r.positions_in, r.positions_in.size > 0),
+        r.code == 0 ? py::object(py::bool_(r.outcome_checked != 0)) : py::object(py::none()),
+        span(r.session_id, committed),
+        committed ? py::object(py::int_(r.bet_nonce)) : py::object(py::none()),
+        span(r.bet_leaf, committed), span(r.results_json, r.results_json.size > 0),
+        span(r.failure_row, r.failure_row.size > 0), r.line_offset, r.line_size));
+  }
+  return list;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, module) {
+  module.doc() = "The C interface of libzt_core.so; use the zt_core package instead.";
+  module.def("verify_bet", &verify_bet, py::arg("receipt_json"), py::arg("transcript_json"));
+  module.def("explain_bet", &explain_bet, py::arg("receipt_json"), py::arg("transcript_json"));
+  module.def("inspect_package", &inspect_package, py::arg("data"), py::arg("signers"));
+  module.def("register_package", &register_package, py::arg("data"), py::arg("signers"));
+  module.def("register_noop", &register_noop, py::arg("gdp_id"));
+  module.def("verify_lines", &verify_lines, py::arg("data"), py::arg("first_line_number"),
+             py::arg("options"));
+  module.attr("LINES_RESULTS_JSON") = ZT_CORE_LINES_RESULTS_JSON;
+  module.attr("LINES_FAILURE_ROWS") = ZT_CORE_LINES_FAILURE_ROWS;
+}

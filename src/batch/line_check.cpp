@@ -1,0 +1,188 @@
+// batch/line_check.cpp: decode, verify and describe one line.
+#include "batch/line_check.h"
+
+#include <optional>
+#include <utility>
+
+#include "batch/batch_line.h"
+#include "json/utf8.h"
+#include "json/write.h"
+#include "records/bet_documents.h"
+#include "records/parse.h"
+#include "text/visible_text.h"
+#include "verifier/verify_bet.h"
+
+namespace zt::batch {
+namespace {
+
+LineOutcome error(std::string message, int code) {
+  LineOutcome outcome;
+  outcome.verdict = LineVerdict::error;
+  outcome.error_code = code;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
+std::string byte_text(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+}
+
+// take_receipt_keys: the receipt's keys, moved out of it (it is not needed after).
+void take_receipt_keys(records::BetReceipt&& receipt, LineOutcome& outcome) {
+  outcome.receipt_decoded = true;
+  outcome.bet_id = std::move(receipt.bet_id);
+  if (!receipt.commitment) return;
+  outcome.has_commitment = true;
+  outcome.session_id = std::move(receipt.commitment->session_id);
+  outcome.bet_nonce = receipt.commitment->bet_nonce;
+  outcome.bet_leaf = std::move(receipt.bet_leaf);
+}
+
+// verified_outcome: the verdict on two decoded documents, which it consumes.
+LineOutcome verified_outcome(records::BetReceipt&& receipt,
+                             const records::SettlementTranscript& transcript) {
+  LineOutcome outcome;
+  auto verdict = verifier::verify_bet(receipt, transcript);
+  if (!verdict) {
+    const errors::VerifyError& failure = verdict.error();
+    outcome.verdict = failure.kind == errors::VerifyKind::MappingNotImplemented
+                          ? LineVerdict::unregistered
+                          : LineVerdict::failed;
+    outcome.failed_check = verifier::check_of(failure.kind);
+    outcome.message = failure.message();
+  } else {
+    outcome.verdict = LineVerdict::verified;
+    outcome.outcome_checked = verdict->outcome_checked;
+  }
+  take_receipt_keys(std::move(receipt), outcome);
+  return outcome;
+}
+
+// same_text: whether |a| and |b| are the same bytes of the same line.
+bool same_text(std::string_view a, std::string_view b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+}  // namespace
+
+LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
+  if (is_blank_line(line)) return {};
+  // Most lines have the usual layout. When the fast decoder takes both documents
+  // guessed from it, the line is exactly that layout and valid UTF-8 throughout: the
+  // decoder has checked every byte of both documents, and the guess found only ASCII
+  // tokens and blanks around them. Any other line takes every check in order, a
+  // receipt the fast decoder took being kept for it.
+  const std::optional<BatchDocuments> guess = guess_inline_documents(line);
+  std::optional<records::BetReceipt> fast_receipt;
+  if (guess) {
+    fast_receipt = records::front_ends::fast_bet_receipt(guess->receipt);
+    if (fast_receipt) {
+      auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript);
+      if (transcript) return verified_outcome(std::move(*fast_receipt), *transcript);
+    }
+  }
+
+  if (const auto offset = json::first_invalid_utf8(line)) {
+    return error("line is not UTF-8: byte " + byte_text(static_cast<unsigned char>(line[*offset])) +
+                     " at column " + std::to_string(*offset + 1) +
+                     " does not start or continue a UTF-8 character",
+                 1);
+  }
+  // When both documents guessed from the line decode, the line is exactly that
+  // layout and the full split is not needed; any other line takes the full split,
+  // which finds every fault in order. A verdict the guess reached on documents the
+  // split finds at the same place is kept rather than decoded a second time.
+  std::optional<std::expected<records::DecodedBet, records::BetDecodeError>> guessed;
+  if (guess) {
+    guessed =
+        records::decode_bet_after_fast(std::move(fast_receipt), guess->receipt, guess->transcript);
+    if (*guessed) return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript);
+  }
+
+  auto documents = split_batch_line(line, buffers.receipt, buffers.transcript);
+  if (!documents) return error(std::move(documents.error()), 2);
+
+  const bool same_documents = guessed && same_text(guess->receipt, documents->receipt) &&
+                              same_text(guess->transcript, documents->transcript);
+  auto bet = same_documents ? std::move(*guessed)
+                            : records::decode_bet(documents->receipt, documents->transcript);
+  if (!bet) {
+    LineOutcome outcome = error(std::move(bet.error().message), 2);
+    outcome.positions_in = records::stage_name(bet.error().stage);
+    outcome.name = std::move(documents->name);
+    if (bet.error().receipt) take_receipt_keys(std::move(*bet.error().receipt), outcome);
+    return outcome;
+  }
+  LineOutcome outcome = verified_outcome(std::move(bet->receipt), bet->transcript);
+  outcome.name = std::move(documents->name);
+  return outcome;
+}
+
+int line_code(const LineOutcome& outcome) {
+  switch (outcome.verdict) {
+    case LineVerdict::blank:
+      return -1;
+    case LineVerdict::verified:
+      return 0;
+    case LineVerdict::failed:
+      return 3;
+    case LineVerdict::unregistered:
+      return 4;
+    case LineVerdict::error:
+      return outcome.error_code;
+  }
+  return 2;
+}
+
+const char* verdict_name(LineVerdict verdict) {
+  switch (verdict) {
+    case LineVerdict::blank:
+      return "blank";
+    case LineVerdict::verified:
+      return "verified";
+    case LineVerdict::failed:
+      return "failed";
+    case LineVerdict::unregistered:
+      return "unregistered";
+    case LineVerdict::error:
+      return "error";
+  }
+  return "error";
+}
+
+std::string results_line(std::uint64_t number, const LineOutcome& outcome) {
+  json::Object object;
+  const int code = line_code(outcome);
+  json::put(object, "line", number);
+  json::put(object, "verdict", verdict_name(outcome.verdict));
+  json::put(object, "code",
+            code < 0 ? json::Value() : json::Value(static_cast<std::uint64_t>(code)));
+  json::put(object, "message",
+            outcome.message.empty() ? json::Value() : json::Value(outcome.message));
+  json::put(object, "bet_id",
+            outcome.receipt_decoded ? json::Value(outcome.bet_id) : json::Value());
+  json::put(object, "name", outcome.name.empty() ? json::Value() : json::Value(outcome.name));
+  json::put(object, "positions_in",
+            outcome.positions_in.empty() ? json::Value() : json::Value(outcome.positions_in));
+  if (outcome.verdict == LineVerdict::verified) {
+    json::put(object, "outcome_checked", outcome.outcome_checked);
+  }
+  std::string text = json::to_json(json::Value(std::move(object)));
+  text += '\n';
+  return text;
+}
+
+std::string failures_line(std::uint64_t number, const LineOutcome& outcome) {
+  std::string text = std::to_string(number);
+  text += '\t';
+  text += text::visible_text(outcome.message);
+  text += '\t';
+  text += text::visible_text(outcome.bet_id);
+  text += '\t';
+  text += text::visible_text(outcome.name);
+  text += '\n';
+  return text;
+}
+
+}  // namespace zt::batch

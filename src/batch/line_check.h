@@ -1,0 +1,62 @@
+// batch/line_check.h: the verdict of one line of a JSON Lines batch, with what the
+// reports and duplicate and replay detection need.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/records.h"
+#include "verifier/check.h"
+
+namespace zt::batch {
+
+enum class LineVerdict : std::uint8_t { blank, verified, failed, unregistered, error };
+
+struct LineOutcome {
+  LineVerdict verdict = LineVerdict::blank;
+  int error_code = 2;  // for LineVerdict::error: 1 not UTF-8, 2 did not decode
+  std::optional<verifier::Check> failed_check;  // for failed and unregistered
+  bool outcome_checked = false;  // for verified: false when the game's mapper accepts any outcome
+  bool receipt_decoded = false;  // bet_id and, with a commitment, the replay keys are set
+  bool has_commitment = false;
+  std::string bet_id;
+  std::string session_id;  // the commitment's
+  std::uint64_t bet_nonce = 0;
+  records::Bytes bet_leaf;
+  std::string message;  // exactly the library's message, or what is wrong with the line
+  std::string name;     // the line's "name" member, if any
+  // "receipt" or "transcript" when the message's positions count in that embedded
+  // document rather than in the line.
+  std::string positions_in;
+};
+
+// LineBuffers: room for unescaped documents, reused from line to line.
+struct LineBuffers {
+  std::string receipt;
+  std::string transcript;
+};
+
+// check_line: decodes and verifies the bet on |line| (without its newline) against
+// the process's registered games. Safe to call from many threads, each with its own
+// buffers.
+LineOutcome check_line(std::string_view line, LineBuffers& buffers);
+
+// line_code: 0 verified, 1 not UTF-8, 2 did not decode, 3 failed a check, 4 game
+// not registered; -1 for a blank line.
+int line_code(const LineOutcome& outcome);
+
+// verdict_name: "blank", "verified", "failed", "unregistered" or "error".
+const char* verdict_name(LineVerdict verdict);
+
+// results_line: the JSON object that describes line |number|, newline included:
+// {"bet_id", "code", "line", "message", "name", "outcome_checked" (verified lines
+// only), "positions_in", "verdict"}. Text is escaped as json::to_json does.
+std::string results_line(std::uint64_t number, const LineOutcome& outcome);
+
+// failures_line: the tab-separated row "number, message, bet_id, name" of a failed
+// line, newline included, each text passed through visible_text.
+std::string failures_line(std::uint64_t number, const LineOutcome& outcome);
+
+}  // namespace zt::batch

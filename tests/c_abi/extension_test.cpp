@@ -1,0 +1,386 @@
+// extension_test.cpp: the functions of version 0.2 against the generated
+// fixtures. Each must agree with zt_core_verify_bet and zt_core_register_gdp_package
+// on every bet and package, hand out memory the host frees, and report argument
+// faults through the codes and the last-error slot like the older functions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bet_rows.h"
+#include "gdp/gdp_registry.h"
+#include "json/parse_value.h"
+#include "json/utf8.h"
+#include "row_mapper.h"
+#include "zt/zt_core.h"
+
+namespace {
+
+using zt::test::BetRow;
+
+std::string fixture(const std::string& name) {
+  std::ifstream file(std::string(ZT_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+const std::uint8_t* bytes_of(const std::string& text) {
+  return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+std::string last_error() {
+  const char* message = zt_core_thread_last_error_message();
+  return message == nullptr ? "" : message;
+}
+
+// Owned: a text the library handed out, freed with zt_core_free_text.
+using Owned = std::unique_ptr<char, decltype(&zt_core_free_text)>;
+
+zt::json::Value parse_json(const char* text) {
+  auto value = zt::json::parse_value(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value ? std::move(*value) : zt::json::Value();
+}
+
+std::string member_text(const zt::json::Value& object, const char* key) {
+  const zt::json::Value* member = object.find(key);
+  if (member == nullptr || !member->is_string()) return "(" + std::string(key) + " not a string)";
+  return member->as_string();
+}
+
+// The rows whose texts can be passed as C strings and placed in a JSON line.
+std::vector<BetRow> usable_rows() {
+  std::vector<BetRow> rows;
+  for (BetRow& row : zt::test::load_bet_rows(std::string(ZT_FIXTURES_DIR) + "/bets.tsv")) {
+    EXPECT_NE(row.code, -1) << row.message;
+    EXPECT_EQ(zt::test::register_row_mapper(row), "") << row.name;
+    if (!zt::json::is_valid_utf8(row.receipt) || !zt::json::is_valid_utf8(row.transcript)) continue;
+    if (row.receipt.find('\0') != std::string::npos) continue;
+    if (row.transcript.find('\0') != std::string::npos) continue;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// json_string: |text| as a JSON string, so a line carries it exactly.
+std::string json_string(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+struct Expected {
+  int code;  // as a line's code: 4 for a game without a mapper
+  std::string message;
+};
+
+Expected expected_of(const BetRow& row) {
+  const int code = zt_core_verify_bet(row.receipt.c_str(), row.transcript.c_str());
+  const std::string message = last_error();
+  const bool unregistered =
+      message.starts_with("deterministic mapping verification not yet implemented for GDP ");
+  return {code == 3 && unregistered ? 4 : code, message};
+}
+
+TEST(ExplainBet, VerdictCodeAndMessageAreThoseOfVerifyBetForEveryFixture) {
+  const std::vector<BetRow> rows = usable_rows();
+  ASSERT_GT(rows.size(), 20u);
+  for (const BetRow& row : rows) {
+    const Expected expected = expected_of(row);
+    char* text = nullptr;
+    ASSERT_EQ(zt_core_explain_bet(row.receipt.c_str(), row.transcript.c_str(), &text), 0);
+    ASSERT_EQ(zt_core_last_error_message(), nullptr);
+    Owned owned(text, zt_core_free_text);
+    const zt::json::Value explanation = parse_json(text);
+    const zt::json::Value* code = explanation.find("code");
+    ASSERT_TRUE(code != nullptr && code->is_unsigned()) << text;
+    EXPECT_EQ(code->as_unsigned(), static_cast<std::uint64_t>(expected.code)) << row.name;
+    const zt::json::Value* message = explanation.find("message");
+    if (expected.code == 0) {
+      EXPECT_TRUE(message != nullptr && message->is_null()) << row.name;
+      EXPECT_EQ(member_text(explanation, "verdict"), "verified") << row.name;
+    } else {
+      EXPECT_EQ(member_text(explanation, "message"), expected.message) << row.name;
+    }
+    if (expected.code == 3) {
+      EXPECT_NE(member_text(explanation, "failed_check"), "(failed_check not a string)");
+    }
+  }
+}
+
+TEST(ExplainBet, TextThatIsNotUtf8IsAnExplainedErrorAndNullIsRefused) {
+  char* text = nullptr;
+  ASSERT_EQ(zt_core_explain_bet("{\"bet_id\":\"\xff\"}", "{}", &text), 0);
+  Owned owned(text, zt_core_free_text);
+  const zt::json::Value explanation = parse_json(text);
+  EXPECT_EQ(member_text(explanation, "stage"), "input");
+  EXPECT_EQ(member_text(explanation, "message"), "input bytes are not valid UTF-8");
+
+  char* untouched = nullptr;
+  EXPECT_EQ(zt_core_explain_bet(nullptr, "{}", &untouched), 1);
+  EXPECT_EQ(last_error(), "null pointer received");
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(zt_core_explain_bet("{}", "{}", nullptr), 1);
+}
+
+// A batch of every usable fixture as JSON lines, documents carried as strings, with
+// a blank line, a line that is not UTF-8 and one that is not an object in between.
+struct Batch {
+  std::string data;
+  std::vector<Expected> expected;   // per line
+  std::vector<const BetRow*> rows;  // per line: the fixture, or null for the others
+};
+
+Batch make_batch(const std::vector<BetRow>& rows) {
+  Batch batch;
+  const auto add = [&batch](std::string line, Expected expected, const BetRow* row) {
+    batch.data += line + "\n";
+    batch.expected.push_back(std::move(expected));
+    batch.rows.push_back(row);
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    add("{\"receipt\":" + json_string(rows[i].receipt) + ",\"transcript\":" +
+            json_string(rows[i].transcript) + ",\"name\":" + json_string(rows[i].name) + "}",
+        expected_of(rows[i]), &rows[i]);
+    if (i == 1) {
+      add(" \t\r", {-1, ""}, nullptr);
+      add("{\"receipt\":\"\xc3\x28\"}",
+          {1,
+           "line is not UTF-8: byte 0xc3 at column 13 does not start or continue a UTF-8 "
+           "character"},
+          nullptr);
+      add("[1,2]",
+          {2,
+           "line is not a JSON object; each line must be one object with \"receipt\" and "
+           "\"transcript\" members"},
+          nullptr);
+    }
+  }
+  return batch;
+}
+
+TEST(VerifyLines, EachLineGetsTheVerdictOfVerifyBetWithItsKeys) {
+  const std::vector<BetRow> rows = usable_rows();
+  const Batch batch = make_batch(rows);
+  zt_core_lines* lines = nullptr;
+  ASSERT_EQ(zt_core_verify_lines(batch.data.data(), batch.data.size(), 7,
+                                 ZT_CORE_LINES_RESULTS_JSON | ZT_CORE_LINES_FAILURE_ROWS, &lines),
+            0);
+  std::unique_ptr<zt_core_lines, decltype(&zt_core_free_lines)> owned(lines, zt_core_free_lines);
+  ASSERT_EQ(zt_core_lines_count(lines), batch.expected.size());
+  const zt_core_line_result* results = zt_core_lines_results(lines);
+  const char* text = zt_core_lines_text(lines);
+  const auto span = [&](zt_core_text_span s) { return std::string(text + s.offset, s.size); };
+
+  for (std::size_t i = 0; i < batch.expected.size(); ++i) {
+    const zt_core_line_result& result = results[i];
+    const Expected& expected = batch.expected[i];
+    const BetRow* row = batch.rows[i];
+    SCOPED_TRACE(row != nullptr ? row->name : "line " + std::to_string(result.line_number));
+    EXPECT_EQ(result.line_number, 7 + i);
+    EXPECT_EQ(batch.data[result.line_offset + result.line_size], '\n');
+    EXPECT_EQ(result.code, expected.code);
+    EXPECT_EQ(span(result.message), expected.message);
+    EXPECT_EQ(result.failed_check >= 0, expected.code == 3 || expected.code == 4);
+    EXPECT_EQ(result.failure_row.size > 0, expected.code > 0);
+    EXPECT_EQ(span(result.results_json).back(), '\n');
+    if (row == nullptr) continue;
+    EXPECT_EQ(span(result.name), row->name);
+    if (expected.code == 0) {
+      EXPECT_EQ(result.outcome_checked, row->mapper_kind == "noop" ? 0 : 1);
+    }
+    if (result.has_commitment != 0) {
+      EXPECT_EQ(result.has_bet_id, 1);
+      EXPECT_EQ(span(result.bet_leaf).size() % 2, 0u);
+    }
+  }
+}
+
+TEST(VerifyLines, ArgumentsAreCheckedAndAnEmptyBufferHasNoLines) {
+  zt_core_lines* lines = nullptr;
+  EXPECT_EQ(zt_core_verify_lines(nullptr, 3, 1, 0, &lines), 1);
+  EXPECT_EQ(last_error(), "null pointer received");
+  EXPECT_EQ(zt_core_verify_lines("x", 1, 1, 0, nullptr), 1);
+  EXPECT_EQ(zt_core_verify_lines("x", 1, 1, 8, &lines), 1);
+  EXPECT_EQ(last_error(), "unknown option bits");
+  EXPECT_EQ(lines, nullptr);
+
+  ASSERT_EQ(zt_core_verify_lines(nullptr, 0, 1, 0, &lines), 0);
+  EXPECT_EQ(zt_core_lines_count(lines), 0u);
+  EXPECT_EQ(zt_core_lines_results(lines), nullptr);
+  zt_core_free_lines(lines);
+  zt_core_free_lines(nullptr);
+  zt_core_free_text(nullptr);
+}
+
+TEST(VerifyLines, TheLastLineNeedsNoNewlineAndOptionsAddTheirTextsOnly) {
+  const std::string data = "{\"receipt\":{},\"transcript\":{}}\n\n{";
+  zt_core_lines* lines = nullptr;
+  ASSERT_EQ(zt_core_verify_lines(data.data(), data.size(), 1, 0, &lines), 0);
+  std::unique_ptr<zt_core_lines, decltype(&zt_core_free_lines)> owned(lines, zt_core_free_lines);
+  ASSERT_EQ(zt_core_lines_count(lines), 3u);
+  const zt_core_line_result* results = zt_core_lines_results(lines);
+  EXPECT_EQ(results[0].code, 2);
+  EXPECT_EQ(results[1].code, -1);
+  EXPECT_EQ(results[2].code, 2);
+  EXPECT_EQ(results[2].line_offset, data.size() - 1);
+  EXPECT_EQ(results[2].line_size, 1u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[i].results_json.size, 0u);
+    EXPECT_EQ(results[i].failure_row.size, 0u);
+  }
+  const std::string positions(zt_core_lines_text(lines) + results[0].positions_in.offset,
+                              results[0].positions_in.size);
+  EXPECT_EQ(positions, "receipt");
+}
+
+struct PackageFixture {
+  std::string bytes;
+  std::string signer;  // signer_ed25519 as inspection reports it
+};
+
+PackageFixture signed_package() {
+  PackageFixture package{fixture("packages/signed.tar"), ""};
+  char* text = nullptr;
+  EXPECT_EQ(
+      zt_core_inspect_package(bytes_of(package.bytes), package.bytes.size(), nullptr, 0, &text), 0);
+  Owned owned(text, zt_core_free_text);
+  package.signer = member_text(parse_json(text), "signer_ed25519");
+  EXPECT_EQ(package.signer.size(), 64u);
+  return package;
+}
+
+std::string upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+TEST(PinnedRegistration, OnlyAPackageSignedByAPinnedKeyRegisters) {
+  const PackageFixture signed_tar = signed_package();
+  const std::string unsigned_tar = fixture("packages/hash-lower-case.tar");
+  const std::string other_key(64, 'a');
+  const std::string pinned_upper = upper_case(signed_tar.signer);
+  struct Case {
+    const char* name;
+    const std::string* package;
+    std::vector<const char*> keys;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no key pins nothing", &unsigned_tar, {}, 0, ""},
+      {"the signer, in upper case",
+       &signed_tar.bytes,
+       {other_key.c_str(), pinned_upper.c_str()},
+       0,
+       ""},
+      {"another key",
+       &signed_tar.bytes,
+       {other_key.c_str()},
+       5,
+       "package is signed by " + signed_tar.signer + ", which is not a pinned signer"},
+      {"an unsigned package",
+       &unsigned_tar,
+       {other_key.c_str()},
+       5,
+       "package is unsigned, but a pinned signer is required"},
+      {"a key of 63 digits",
+       &signed_tar.bytes,
+       {other_key.c_str(), "abc"},
+       1,
+       "signer key 1 is not an Ed25519 public key of 64 hexadecimal digits"},
+      {"a null key",
+       &signed_tar.bytes,
+       {nullptr},
+       1,
+       "signer key 0 is not an Ed25519 public key of 64 hexadecimal digits"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zt_core_register_gdp_package_pinned(bytes_of(*c.package), c.package->size(),
+                                                  c.keys.data(), c.keys.size()),
+              c.code)
+        << c.name;
+    EXPECT_EQ(last_error(), c.message) << c.name;
+  }
+  EXPECT_EQ(zt_core_register_gdp_package_pinned(nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(last_error(), "package pointer is null or length is zero");
+  EXPECT_EQ(
+      zt_core_register_gdp_package_pinned(bytes_of(unsigned_tar), unsigned_tar.size(), nullptr, 2),
+      1);
+}
+
+TEST(PinnedRegistration, APackageThatFailsGivesTheMessageOfPlainRegistration) {
+  for (const char* name : {"packages/sig-by-stranger.tar", "packages/hash-empty.tar"}) {
+    const std::string bytes = fixture(name);
+    ASSERT_NE(zt_core_register_gdp_package(bytes_of(bytes), bytes.size()), 0);
+    const std::string plain = last_error();
+    EXPECT_EQ(zt_core_register_gdp_package_pinned(bytes_of(bytes), bytes.size(), nullptr, 0), 2);
+    EXPECT_EQ(last_error(), plain) << name;
+  }
+}
+
+TEST(InspectPackage, ShowsWhatThePackageClaimsAndRegistersNothing) {
+  const PackageFixture signed_tar = signed_package();
+  const std::vector<const char*> other = {
+      "0000000000000000000000000000000000000000000000000000000000000000"};
+  char* text = nullptr;
+  ASSERT_EQ(zt_core_inspect_package(bytes_of(signed_tar.bytes), signed_tar.bytes.size(),
+                                    other.data(), other.size(), &text),
+            0);
+  Owned owned(text, zt_core_free_text);
+  const zt::json::Value inspection = parse_json(text);
+  EXPECT_EQ(inspection.find("code")->as_unsigned(), 5u);
+  EXPECT_EQ(*inspection.find("registers"), zt::json::Value(true));
+  EXPECT_EQ(*inspection.find("signer_pinned"), zt::json::Value(false));
+  EXPECT_EQ(member_text(inspection, "id"), "loader-signed");
+  EXPECT_EQ(*inspection.find("signed"), zt::json::Value(true));
+  EXPECT_FALSE(zt::gdp::GdpRegistry::instance().lookup_mapper("loader-artifact-without-hash"));
+
+  const std::string artifact_only = fixture("packages/artifact-without-hash.tar");
+  char* second = nullptr;
+  ASSERT_EQ(
+      zt_core_inspect_package(bytes_of(artifact_only), artifact_only.size(), nullptr, 0, &second),
+      0);
+  Owned second_owned(second, zt_core_free_text);
+  EXPECT_EQ(parse_json(second).find("code")->as_unsigned(), 0u);
+  EXPECT_FALSE(zt::gdp::GdpRegistry::instance().lookup_mapper("loader-artifact-without-hash"));
+}
+
+TEST(InspectPackage, BytesThatAreNoArchiveHaveNullMembersAndTheLoadMessage) {
+  const std::string bytes = "{\"receipt\": 1}";
+  ASSERT_NE(zt_core_register_gdp_package(bytes_of(bytes), bytes.size()), 0);
+  const std::string plain = last_error();
+  char* text = nullptr;
+  ASSERT_EQ(zt_core_inspect_package(bytes_of(bytes), bytes.size(), nullptr, 0, &text), 0);
+  Owned owned(text, zt_core_free_text);
+  const zt::json::Value inspection = parse_json(text);
+  EXPECT_EQ(inspection.find("code")->as_unsigned(), 2u);
+  EXPECT_EQ(member_text(inspection, "registration_error"), plain);
+  EXPECT_EQ(member_text(inspection, "message"), plain);
+  EXPECT_TRUE(inspection.find("id")->is_null());
+  EXPECT_TRUE(inspection.find("signer_pinned")->is_null());
+
+  EXPECT_EQ(zt_core_inspect_package(bytes_of(bytes), 0, nullptr, 0, &text), 1);
+  EXPECT_EQ(zt_core_inspect_package(bytes_of(bytes), bytes.size(), nullptr, 0, nullptr), 1);
+}
+
+}  // namespace
