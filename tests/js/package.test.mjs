@@ -114,3 +114,100 @@ test("documents nested to the decoders' limit fit the module's stack", async () 
     assert.match(message, /^failed to parse receipt: /, `depth ${depth}`);
   }
 });
+
+const signer = readFileSync(path.join(examples, "signer.hex"), "utf8").trim();
+
+test("registering against pinned signers", async () => {
+  const receipt = example("plinko-1.receipt.json");
+  const transcript = example("plinko-1.transcript.json");
+  const other = "ab".repeat(32);
+  const cases = [
+    [[other], 5, `package is signed by ${signer}, which is not a pinned signer`],
+    [["xyz"], 1, "signer key 0 is not an Ed25519 public key of 64 hexadecimal digits"],
+    [[other, signer.toUpperCase()], 0, null],
+    [[], 0, null],
+  ];
+  for (const [signers, code, message] of cases) {
+    const verifier = await loadVerifier();
+    const result = verifier.registerPackage(example("plinko-classic.tar.gz"), { signers });
+    assert.deepEqual(result, { code, message }, JSON.stringify(signers));
+    // A refused package is not registered.
+    assert.equal(verifier.verifyBet(receipt, transcript).code, code === 0 ? 0 : 3);
+  }
+  const verifier = await loadVerifier();
+  assert.throws(() => verifier.registerPackage(example("slot-3x5.tar"), { signers: [1] }),
+    TypeError);
+});
+
+test("inspecting a package registers nothing", async () => {
+  const verifier = await loadVerifier();
+  const pinned = verifier.inspectPackage(example("slot-3x5.tar"), { signers: [signer] });
+  assert.equal(pinned.code, 0);
+  assert.equal(pinned.message, null);
+  assert.equal(pinned.inspection.id, "slot-3x5");
+  assert.equal(pinned.inspection.mapper, "slot");
+  assert.equal(pinned.inspection.signer_ed25519, signer);
+  assert.equal(pinned.inspection.signer_pinned, true);
+  assert.equal(pinned.inspection.registers, true);
+  const refused = verifier.inspectPackage(example("slot-3x5.tar"), { signers: ["ab".repeat(32)] });
+  assert.equal(refused.inspection.code, 5);
+  assert.equal(refused.inspection.signer_pinned, false);
+  const garbage = verifier.inspectPackage(new Uint8Array([1, 2, 3]));
+  assert.equal(garbage.inspection.registers, false);
+  assert.match(garbage.inspection.registration_error, /^failed to load GDP package: /);
+  assert.deepEqual(verifier.inspectPackage(null),
+    { code: 1, message: "package pointer is null or length is zero", inspection: null });
+  const { code, message } = verifier.verifyBet(example("slot-1.receipt.json"),
+    example("slot-1.transcript.json"));
+  assert.deepEqual([code, message],
+    [3, "deterministic mapping verification not yet implemented for GDP slot-3x5"]);
+});
+
+test("every example explained, with the verdict and message of verifyBet", async () => {
+  const verifier = await verifierWithExampleGames();
+  for (const { name, code, message } of expectations) {
+    const receipt = example(`${name}.receipt.json`);
+    const transcript = example(`${name}.transcript.json`);
+    const result = verifier.explainBet(receipt, transcript);
+    assert.equal(result.code, 0, name);
+    assert.equal(result.message, null, name);
+    const { explanation } = result;
+    assert.equal(explanation.message, message, name);
+    assert.equal(explanation.verdict,
+      code === 0 ? "verified" : name === "unregistered-game" ? "unregistered" : "failed", name);
+    assert.equal(explanation.checks.length, 9, name);
+    const failed = explanation.checks.filter((check) => check.status === "failed");
+    assert.deepEqual(failed.map((check) => check.name),
+      explanation.failed_check === null ? [] : [explanation.failed_check], name);
+  }
+  assert.deepEqual(verifier.explainBet(null, "{}"),
+    { code: 1, message: "null pointer received", explanation: null });
+});
+
+test("verifying JSON Lines gives each line the verdict of verifyBet", async () => {
+  const verifier = await verifierWithExampleGames();
+  const batch = example("batch.jsonl");
+  const { code, message, lines } = verifier.verifyLines(batch, { failureRows: true });
+  assert.equal(code, 0);
+  assert.equal(message, null);
+  const byName = new Map(expectations.map((row) => [row.name, row]));
+  assert.equal(lines.length, expectations.length);
+  for (const line of lines) {
+    const expected = byName.get(line.name);
+    assert.ok(expected, line.name);
+    // Lines report a game without a mapper as 4 where verifyBet says 3.
+    assert.equal(line.code, expected.name === "unregistered-game" ? 4 : expected.code, line.name);
+    assert.equal(line.message, expected.message, line.name);
+    assert.equal(line.failureRow === null, line.code === 0, line.name);
+    const text = batch.subarray(line.lineOffset, line.lineOffset + line.lineSize);
+    assert.equal(JSON.parse(text).name, line.name);
+  }
+  assert.equal(typeof lines[0].betNonce, "bigint");
+
+  const blankFirst = verifier.verifyLines(`\n${batch.toString("utf8")}`,
+    { firstLineNumber: 10, resultsJson: true });
+  assert.equal(blankFirst.lines[0].code, -1);
+  assert.deepEqual(blankFirst.lines.map((line) => line.lineNumber).slice(0, 3), [10, 11, 12]);
+  assert.equal(JSON.parse(blankFirst.lines[1].resultsJson).verdict, "verified");
+  assert.deepEqual(verifier.verifyLines("").lines, []);
+});
