@@ -73,12 +73,20 @@ for (const [receipt, transcript] of bets.slice(0, 100)) {
   const { code, message } = verifier.verifyBet(receipt, transcript);
   if (code !== 0) throw new Error(`a corpus bet failed: ${message}`);
 }
+// Wall time and the process's CPU time, as zt_throughput reports both: on a busy
+// machine the CPU time is the steadier figure.
 let best = Infinity;
+let bestCpu = Infinity;
 for (let round = 0; round < rounds; round++) {
   started = performance.now();
+  const cpu = process.cpuUsage();
   for (const [receipt, transcript] of bets) verifier.verifyBet(receipt, transcript);
+  const used = process.cpuUsage(cpu);
   best = Math.min(best, performance.now() - started);
+  bestCpu = Math.min(bestCpu, (used.user + used.system) / 1000);
 }
 const perBet = (best * 1000) / bets.length;
-console.log(`${bets.length} bets, best of ${rounds} rounds: ${perBet.toFixed(2)} µs per bet, ` +
-  `${Math.round(bets.length / (best / 1000))} bets/s on one thread`);
+const cpuPerBet = (bestCpu * 1000) / bets.length;
+console.log(`verifyBet, ${bets.length} bets, best of ${rounds} rounds: ${perBet.toFixed(2)} µs ` +
+  `(${cpuPerBet.toFixed(2)} CPU) per bet, ${Math.round(bets.length / (best / 1000))} bets/s ` +
+  `on one thread`);

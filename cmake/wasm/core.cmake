@@ -23,9 +23,10 @@ endforeach()
 add_executable(zt_core_wasm ${CMAKE_CURRENT_LIST_DIR}/runtime_subset.c)
 target_link_libraries(zt_core_wasm PRIVATE zt_ffi_objects)
 # The decoders' nesting limit (127 levels) needs more than WASI's default 64 KiB
-# of stack.
+# of stack. Debug information and function names are left out of the module
+# people download (a third of its size).
 target_link_options(zt_core_wasm PRIVATE -mexec-model=reactor ${zt_export_flags}
-  -Wl,-z,stack-size=1048576 -Wl,--strip-debug -Wl,--error-limit=0)
+  -Wl,-z,stack-size=1048576 -Wl,--strip-all)
 set_target_properties(zt_core_wasm PROPERTIES OUTPUT_NAME zt_core SUFFIX .wasm
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/ffi/zt_core.map)
