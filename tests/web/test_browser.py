@@ -160,8 +160,10 @@ VERDICT_TITLES = {0: "This bet checks out", 3: "This bet does NOT check out",
 def test_every_example_gets_its_verdict_and_the_library_message(fresh):
     require_verifier(fresh.driver)
     for name, code, message in expected_examples():
-        text = verify(fresh, *example(name), f"example-{name}")
-        assert text.startswith(VERDICT_TITLES[code]), name
+        verify(fresh, *example(name), f"example-{name}")
+        # A game known without its rules (dice-noop) is checked up to its outcome.
+        title = "This bet checks out, except its outcome" if name == "dice-1" else VERDICT_TITLES[code]
+        assert fresh.driver.find_element(By.ID, "verdict-title").text == title, name
         shown = fresh.driver.find_element(By.ID, "verdict-message")
         if message:
             assert shown.text == f"Library message: {message}", name
@@ -171,9 +173,6 @@ def test_every_example_gets_its_verdict_and_the_library_message(fresh):
         failed = [check.get_attribute("data-check") for check in checks
                   if "failed" in check.get_attribute("class").split()]
         assert len(failed) == (0 if code == 0 else 1), name
-    # The bet of a game known without its rules says what was not checked.
-    verify(fresh, *example("dice-1"), "example-dice-1")
-    assert fresh.driver.find_element(By.ID, "verdict-title").text == "This bet checks out, except its outcome"
 
 
 def test_every_verdict_lists_what_is_not_vouched_for(fresh):

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,16 +33,29 @@ std::vector<std::string> allowed_hosts(const ListenAddress& address, int port) {
           "[::1]" + suffix};
 }
 
+// text_columns: the characters of UTF-8 |text| (every byte but continuation bytes).
+std::size_t text_columns(const std::string& text) {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 void describe_games(const std::vector<Registration>& registrations, std::ostream& out) {
   if (registrations.empty()) {
     out << "No games loaded: bets can be checked up to their outcome; add --gdp PACKAGE to "
            "check outcomes too.\n";
     return;
   }
-  out << "Games loaded:\n";
+  // The ids in one column, padded to the longest, so the descriptions line up.
+  std::vector<std::string> ids;
+  std::size_t id_columns = 0;
   for (const Registration& registration : registrations) {
-    out << "  " << visible_text(registration.gdp_id) << "  "
-        << visible_text(describe_registration(registration)) << "\n";
+    ids.push_back(visible_text(registration.gdp_id));
+    id_columns = std::max(id_columns, text_columns(ids.back()));
+  }
+  out << "Games loaded:\n";
+  for (std::size_t i = 0; i < registrations.size(); ++i) {
+    out << "  " << ids[i] << std::string(id_columns - text_columns(ids[i]), ' ') << "  "
+        << visible_text(describe_registration(registrations[i])) << "\n";
   }
 }
 
