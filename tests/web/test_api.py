@@ -1,10 +1,13 @@
 """The JSON API of `zt-verify serve`, against a server on a free loopback port:
 the same verdicts and messages as `zt-verify bet`, JSON errors for bad requests,
 concurrent requests, package uploads and the security headers."""
+import base64
 import concurrent.futures
 import gzip
+import hashlib
 import http.client
 import json
+import re
 import secrets
 import signal
 import socket
@@ -200,16 +203,25 @@ def test_other_sites_are_refused(server):
 
 def test_the_page_is_served_with_a_strict_policy(server):
     status, headers, page = server.get("/")
-    assert status == 200 and b"<title>Verify a bet</title>" in page
+    assert status == 200 and b"<title>zt-verify: check a bet</title>" in page
+    assert server.get("/index.html")[2] == page
     policy = headers["Content-Security-Policy"]
-    assert "default-src 'none'" in policy and "script-src 'self'" in policy
-    assert "unsafe-inline" not in policy
-    for asset, kind in [("/app.js", "text/javascript"), ("/style.css", "text/css")]:
-        status, headers, content = server.get(asset)
-        assert status == 200 and headers.get_content_type() == kind and content
-    # No script or style written into the page itself, which the policy would block anyway.
-    assert b"<script>" not in page and b"style=" not in page
-    assert b"innerHTML" not in server.get("/app.js")[2]
+    assert "default-src 'none'" in policy and "frame-ancestors 'none'" in policy
+    assert "unsafe-inline" not in policy and "'self'" not in policy.split("script-src")[1].split(";")[0]
+    # The page is one file: its only script and stylesheet are inline, allowed by
+    # their digests, and it carries the same policy itself for when it is opened
+    # from disk or another host.
+    text = page.decode()
+    scripts = re.findall(r"<script>(.*?)</script>", text, re.S)
+    styles = re.findall(r"<style>(.*?)</style>", text, re.S)
+    assert len(scripts) == 1 and len(styles) == 1 and "<script src" not in text
+    for inline in scripts + styles:
+        digest = base64.b64encode(hashlib.sha256(inline.encode()).digest()).decode()
+        assert f"'sha256-{digest}'" in policy
+    meta = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', text)
+    assert meta and policy.startswith(meta.group(1))
+    assert "innerHTML" not in text and "style=" not in text
+    assert server.get("/app.js")[0] == 404
 
 
 def test_games_lists_what_is_loaded(server):

@@ -1,10 +1,21 @@
-"""The verifier page in headless Chromium, as a player uses it: paste a bet's two
-documents, press Verify, read the verdict and the marked check. Saves a
-screenshot of each verdict in ZT_SCREENSHOT_DIR."""
+"""The verifier page in headless Chromium, as a player uses it, opened two ways:
+as served by `zt-verify serve`, and as the built file opened from disk (file://).
+Paste a bet's two documents, press Verify, read the verdict and the marked check;
+share a link, add a package, trust its signer. Saves a screenshot of each in
+ZT_SCREENSHOT_DIR.
+
+A page with no verifier to run (opened from disk in a build without the
+WebAssembly verifier) still handles the documents, links and mistakes; the
+tests that need a verdict are skipped there, saying why."""
+import base64
 import contextlib
+import csv
 import json
 import os
+import re
 import tempfile
+import time
+import zlib
 from pathlib import Path
 
 import pytest
@@ -17,18 +28,19 @@ from selenium.webdriver.support.ui import WebDriverWait
 from verifier_server import EXAMPLE_GAMES, EXAMPLES, PLINKO, SLOT, VerifierServer
 
 SCREENSHOTS = Path(os.environ["ZT_SCREENSHOT_DIR"])
+PAGE_FILE = Path(os.environ["ZT_WEB_PAGE"])
+SIGNER = (EXAMPLES / "signer.hex").read_text().strip()
 PHONE = (390, 844)
 DESKTOP = (1280, 1000)
 # Written as JSON escapes in the documents: an escape sequence (ESC [31m) and a
 # right-to-left override, around markup that would run script if parsed as HTML.
 HOSTILE_ID_JSON = r'<img src=x onerror=\"document.title=\u0027pwned\u0027\">\u001b[31m\u202egnp.exe'
-HOSTILE_ID = json.loads(f'"{HOSTILE_ID_JSON}"')
+ORIGINS = ["serve", "file"]
 
 
 @contextlib.contextmanager
-def browser(server, games):
-    """Headless Chromium with a fresh profile, showing the server's page once its
-    list of |games| games has loaded."""
+def chromium(downloads=None):
+    """Headless Chromium with a fresh profile."""
     SCREENSHOTS.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="zt-chromium-") as profile:
         options = webdriver.ChromeOptions()
@@ -41,24 +53,72 @@ def browser(server, games):
         driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         try:
             driver.set_window_size(*DESKTOP)
-            driver.get(server.url)
-            WebDriverWait(driver, 30).until(
-                lambda d: len(d.find_elements(By.CSS_SELECTOR, "#games tbody tr")) == games)
+            if downloads:
+                driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                       {"behavior": "allow", "downloadPath": str(downloads)})
             yield driver
         finally:
             driver.quit()
 
 
-@pytest.fixture(scope="module")
-def page():
-    with VerifierServer(*EXAMPLE_GAMES) as server, browser(server, 3) as driver:
-        yield driver
+def open_page(driver, url):
+    driver.get(url)
+    WebDriverWait(driver, 30).until(
+        lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
 
 
-def paste(driver, field, text):
-    box = driver.find_element(By.ID, field)
-    box.clear()
-    box.send_keys(text)
+def has_verifier(driver):
+    return driver.execute_script("return document.body.dataset.verifier") == "yes"
+
+
+def require_verifier(driver):
+    if not has_verifier(driver):
+        pytest.skip("this build of the page has no verifier to run from file:// "
+                    "(it checks bets as served by zt-verify serve)")
+
+
+class Page:
+    """One page in one browser, from one origin; |url| is where it was opened."""
+
+    def __init__(self, driver, url, origin):
+        self.driver, self.url, self.origin = driver, url, origin
+
+    def reset(self):
+        self.driver.set_window_size(*DESKTOP)
+        open_page(self.driver, self.url)
+
+
+@pytest.fixture(scope="module", params=ORIGINS)
+def page(request, tmp_path_factory):
+    downloads = tmp_path_factory.mktemp("downloads")
+    with contextlib.ExitStack() as stack:
+        if request.param == "serve":
+            url = stack.enter_context(VerifierServer(*EXAMPLE_GAMES)).url
+        else:
+            url = PAGE_FILE.as_uri()
+        driver = stack.enter_context(chromium(downloads))
+        the_page = Page(driver, url, request.param)
+        the_page.downloads = downloads
+        yield the_page
+
+
+@pytest.fixture
+def fresh(page):
+    """The module's page, reloaded without a fragment at desktop width."""
+    page.reset()
+    return page
+
+
+def shot(page, name):
+    page.driver.save_screenshot(str(SCREENSHOTS / f"{page.origin}-{name}.png"))
+
+
+def put(driver, receipt, transcript):
+    """Fills the boxes as a paste does: the whole text at once, then an input event."""
+    driver.execute_script(
+        "for (const [id, text] of [['receipt', arguments[0]], ['transcript', arguments[1]]]) {"
+        "  const box = document.getElementById(id); box.value = text;"
+        "  box.dispatchEvent(new Event('input', {bubbles: true})); }", receipt, transcript)
 
 
 VERDICT_PLACE = (
@@ -67,23 +127,19 @@ VERDICT_PLACE = (
     " document.documentElement.scrollWidth - window.innerWidth];")
 
 
-def verify(driver, receipt, transcript, screenshot):
+def verify(page, receipt, transcript, screenshot):
     """Pastes the documents, presses Verify from the keyboard, waits for the verdict
     and checks that the page brought it into view. Returns the result's text."""
-    paste(driver, "receipt", receipt)
-    paste(driver, "transcript", transcript)
+    driver = page.driver
+    put(driver, receipt, transcript)
     driver.execute_script("document.getElementById('verdict-title').textContent = ''")
     driver.find_element(By.ID, "verify").send_keys(Keys.ENTER)
     WebDriverWait(driver, 30).until(lambda d: d.find_element(By.ID, "verdict-title").text)
-    driver.save_screenshot(str(SCREENSHOTS / f"{screenshot}.png"))
+    shot(page, screenshot)
     top, bottom, height, overflow = driver.execute_script(VERDICT_PLACE)
-    assert -1 <= top and bottom <= height + 1, "the verdict is not in view"
+    assert -1 <= top and min(bottom, top + 200) <= height + 1, "the verdict is not in view"
     assert overflow <= 0, "the page scrolls sideways"
     assert driver.switch_to.active_element.get_attribute("id") == "verdict"
-    failed = driver.find_elements(By.CSS_SELECTOR, "#checks > li.failed")
-    if failed:
-        driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", failed[0])
-        driver.save_screenshot(str(SCREENSHOTS / f"{screenshot}-failed-check.png"))
     return driver.find_element(By.ID, "result").text
 
 
@@ -92,83 +148,362 @@ def example(name):
                  for part in ("receipt", "transcript"))
 
 
-def test_the_page_lists_the_loaded_games(page):
-    page.save_screenshot(str(SCREENSHOTS / "start.png"))
-    rows = [row.text for row in page.find_elements(By.CSS_SELECTOR, "#games tbody tr")]
-    assert any(row.startswith("plinko-classic plinko") for row in rows)
-    assert any(row.startswith("dice-noop no-op") for row in rows)
+def expected_examples():
+    with open(EXAMPLES / "expected.tsv", encoding="utf-8") as table:
+        return [(name, int(code), message) for name, code, message in csv.reader(table, delimiter="\t")]
 
 
-def test_an_honest_bet_checks_out(page):
-    text = verify(page, *example("plinko-1"), "honest-plinko")
-    assert text.startswith("This bet checks out")
+VERDICT_TITLES = {0: "This bet checks out", 3: "This bet does NOT check out",
+                  4: "This bet's game is not known here"}
 
 
-def test_a_tampered_bet_is_marked_with_the_library_message(page):
-    text = verify(page, *example("plinko-wrong-outcome"), "tampered-plinko")
-    assert text.startswith("This bet does NOT check out")
-    message = ("Message: deterministic mapping outcome mismatch: path step 5 mismatch: "
-               "derived 1 vs reported 0")
-    assert message in text
-    checks = page.find_elements(By.CSS_SELECTOR, "#checks > li")
-    assert len(checks) == 9
-    statuses = [check.find_element(By.CLASS_NAME, "status").text for check in checks]
-    assert statuses == ["Passed"] * 8 + ["FAILED"]
-    failed = page.find_elements(By.CSS_SELECTOR, "#checks > li.failed")
-    assert failed == [checks[-1]]
-    assert (failed[0].find_element(By.CLASS_NAME, "title").text ==
-            "the mapper derives the reported outcome from rng_entropy")
-    assert message in failed[0].text
-    assert "derived outcome" in failed[0].text and "reported outcome" in failed[0].text
+def test_every_example_gets_its_verdict_and_the_library_message(fresh):
+    require_verifier(fresh.driver)
+    for name, code, message in expected_examples():
+        text = verify(fresh, *example(name), f"example-{name}")
+        assert text.startswith(VERDICT_TITLES[code]), name
+        shown = fresh.driver.find_element(By.ID, "verdict-message")
+        if message:
+            assert shown.text == f"Library message: {message}", name
+        else:
+            assert not shown.is_displayed(), name
+        checks = fresh.driver.find_elements(By.CSS_SELECTOR, "#checks > li")
+        failed = [check.get_attribute("data-check") for check in checks
+                  if "failed" in check.get_attribute("class").split()]
+        assert len(failed) == (0 if code == 0 else 1), name
+    # The bet of a game known without its rules says what was not checked.
+    verify(fresh, *example("dice-1"), "example-dice-1")
+    assert fresh.driver.find_element(By.ID, "verdict-title").text == "This bet checks out, except its outcome"
 
 
-def test_a_bet_of_a_game_that_is_not_loaded_says_so(page):
-    text = verify(page, *example("unregistered-game"), "game-not-loaded")
-    assert text.startswith("This bet's game is not loaded")
-    assert 'The game "coinflip" is not loaded' in text
-    statuses = [item.find_element(By.CLASS_NAME, "status").text
-                for item in page.find_elements(By.CSS_SELECTOR, "#checks > li")]
-    assert statuses == ["Passed"] * 7 + ["FAILED", "Not run"]
+def test_every_verdict_lists_what_is_not_vouched_for(fresh):
+    require_verifier(fresh.driver)
+    verify(fresh, *example("plinko-1"), "not-vouched-for")
+    listed = [item.find_element(By.TAG_NAME, "code").text
+              for item in fresh.driver.find_elements(By.CSS_SELECTOR, "#not-checked-list li")]
+    assert sorted(listed) == sorted(["payout", "aux", "operator_sig", "root_index", "bet_id"])
 
 
-def test_hostile_text_is_shown_as_text_and_runs_nothing(page):
+@pytest.mark.parametrize("edit", [
+    ("transcript", lambda text: text + " garbage"),
+    ("transcript", lambda text: text.replace('"bucket": 6', '"bucket": 7')),
+    ("receipt", lambda text: text.replace('"stake": "1.00"', '"stake": "2.00"')),
+], ids=["garbage-appended", "bucket-changed", "stake-changed"])
+def test_an_edited_document_marks_the_verdict_out_of_date(fresh, edit):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
+    box, change = edit
+    documents = dict(zip(("receipt", "transcript"), example("plinko-1")))
+    verify(fresh, documents["receipt"], documents["transcript"], "before-edit")
+    stale = driver.find_element(By.ID, "stale")
+    assert not stale.is_displayed()
+    edited = change(documents[box])
+    assert edited != documents[box]
+    # Typed, as a player edits: select all and type the new text.
+    field = driver.find_element(By.ID, box)
+    driver.execute_script("arguments[0].value = arguments[1]", field, edited[:-1])
+    field.send_keys(edited[-1])
+    assert stale.is_displayed() and "out of date" in stale.text
+    assert "stale" in driver.find_element(By.ID, "result").get_attribute("class")
+    assert not driver.find_element(By.ID, "copy-link").is_enabled()
+    shot(fresh, f"stale-{box}")
+    # Undoing the edit makes the verdict current again; verifying the edit replaces it.
+    driver.execute_script("arguments[0].value = arguments[1];"
+                          "arguments[0].dispatchEvent(new Event('input'))", field, documents[box])
+    assert not stale.is_displayed()
+    driver.execute_script("arguments[0].value = arguments[1];"
+                          "arguments[0].dispatchEvent(new Event('input'))", field, edited)
+    driver.find_element(By.ID, "reverify").click()
+    WebDriverWait(driver, 30).until(lambda d: not stale.is_displayed())
+    assert driver.find_element(By.ID, "verdict-title").text != "This bet checks out"
+
+
+@pytest.mark.parametrize("name, cells, index, words, picture", [
+    ("plinko-wrong-outcome", "path", 6,
+     "The 6th step of the path differs: the seeds send the ball right (1), the operator reported left (0).",
+     ".divergence"),
+    ("slot-wrong-stops", "stops", 3,
+     "The 3rd reel's stop differs: the seeds give stop 0, the operator reported stop 1.",
+     ".reel-differs"),
+])
+def test_the_differing_step_or_stop_is_highlighted(fresh, name, cells, index, words, picture):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
+    verify(fresh, *example(name), f"tampered-{name}")
+    assert driver.find_element(By.ID, "verdict-human").text == words
+    outcome = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='outcome']")
+    assert "failed" in outcome.get_attribute("class")
+    assert words in outcome.text
+    # Both sides mark the same element, and only it, 1-based.
+    marked = outcome.find_elements(By.CSS_SELECTOR, ".cell.differs")
+    assert [cell.get_attribute("data-index") for cell in marked] == [str(index), str(index)]
+    assert outcome.find_element(By.CSS_SELECTOR, ".mark").text == "≠"
+    # The picture marks it too, and says it in words.
+    figure = driver.find_element(By.ID, "picture")
+    assert figure.is_displayed() and figure.find_elements(By.CSS_SELECTOR, f"svg {picture}")
+    caption = driver.find_element(By.ID, "picture-caption").text
+    assert f"the {['', '1st', '2nd', '3rd', '4th', '5th', '6th'][index]} " in caption
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", figure)
+    shot(fresh, f"tampered-{name}-picture")
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", outcome)
+    shot(fresh, f"tampered-{name}-check")
+
+
+def test_an_honest_bet_is_pictured_with_its_package(fresh):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
+    verify(fresh, *example("slot-1"), "honest-slot")
+    caption = driver.find_element(By.ID, "picture-caption").text
+    assert caption.startswith("The seeds give the stops 1 (symbol 1), 3 (symbol 8), 0 (symbol 10) on reels 1 to 3.")
+    assert driver.find_elements(By.CSS_SELECTOR, "#picture svg title")
+    mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+    for said in ("slot-3x5", "slot reels", "3 reels of 5, 5 and 5 symbols", SIGNER,
+                 "no: the key is not in your list of trusted keys"):
+        assert said in mapper
+    # The games table names the parameters the same way.
+    row = driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5']").text
+    assert "3 reels of 5, 5 and 5 symbols" in row
+
+
+def fragment_of(receipt, transcript):
+    """A share link's fragment made here, independently of the page."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    data = json.dumps({"receipt": receipt, "transcript": transcript}).encode()
+    packed = packer.compress(data) + packer.flush()
+    return "#bet=z." + base64.urlsafe_b64encode(packed).decode().rstrip("=")
+
+
+def documents_of(fragment):
+    kind, _, payload = fragment.removeprefix("#bet=").partition(".")
+    data = base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4))
+    return json.loads(zlib.decompress(data, -15) if kind == "z" else data)
+
+
+def test_a_share_link_round_trip(fresh):
+    driver = fresh.driver
+    receipt, transcript = example("plinko-wrong-outcome")
+    if has_verifier(driver):
+        verify(fresh, receipt, transcript, "share-before")
+        link = driver.find_element(By.ID, "share-link").get_attribute("value")
+        base, _, fragment = link.partition("#")
+        assert base == fresh.url.split("#")[0] and fragment.startswith("bet=z.")
+        assert documents_of("#" + fragment) == {"receipt": receipt, "transcript": transcript}
+        plain = base64.urlsafe_b64encode(json.dumps({"receipt": receipt, "transcript": transcript}).encode())
+        assert len(fragment) < 0.8 * len(plain), "the link is not compressed"
+        assert driver.current_url == link, "a reload would lose the bet"
+    else:
+        link = fresh.url + fragment_of(receipt, transcript)
+    # Opened in another browser, the link fills both boxes and checks the bet again.
+    with chromium() as other:
+        open_page(other, link)
+        assert other.find_element(By.ID, "receipt").get_attribute("value") == receipt
+        assert other.find_element(By.ID, "transcript").get_attribute("value") == transcript
+        if has_verifier(other):
+            assert other.find_element(By.ID, "verdict-title").text == "This bet does NOT check out"
+        other.save_screenshot(str(SCREENSHOTS / f"{fresh.origin}-share-opened.png"))
+        # A link cut short says so instead of failing silently.
+        other.get(link[:-40])
+        WebDriverWait(other, 10).until(
+            lambda d: "could not be read" in d.find_element(By.ID, "problem").text)
+
+
+def test_a_report_can_be_downloaded(fresh):
+    require_verifier(fresh.driver)
+    receipt, transcript = example("slot-wrong-stops")
+    verify(fresh, receipt, transcript, "report")
+    fresh.driver.find_element(By.ID, "download-report").click()
+    deadline = time.monotonic() + 20
+    while not list(fresh.downloads.glob("*.json")) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    [saved] = fresh.downloads.glob("*.json")
+    report = json.loads(saved.read_text(encoding="utf-8"))
+    assert (report["receipt"], report["transcript"]) == (receipt, transcript)
+    assert report["explanation"]["message"] == ("deterministic mapping outcome mismatch: "
+                                                "stop 2 mismatch: derived 0 vs reported 1")
+    assert report["page_version"] == fresh.driver.find_element(By.ID, "version").text
+    saved.unlink()
+
+
+def test_print_and_dark_mode(fresh):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
+    verify(fresh, *example("plinko-wrong-outcome"), "light")
+    background = "return getComputedStyle(document.documentElement).backgroundColor"
+    light = driver.execute_script(background)
+    try:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        assert driver.execute_script(background) != light
+        shot(fresh, "dark-mode")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        assert not driver.find_element(By.ID, "bet-form").is_displayed()
+        assert not driver.find_element(By.ID, "games-section").is_displayed()
+        assert driver.find_element(By.ID, "verdict").is_displayed()
+        assert driver.find_element(By.ID, "checks-block").is_displayed()
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "", "features": []})
+    pdf = driver.execute_cdp_cmd("Page.printToPDF", {})["data"]
+    (SCREENSHOTS / f"{fresh.origin}-printed.pdf").write_bytes(base64.b64decode(pdf))
+
+
+def test_hostile_text_is_shown_as_text_and_runs_nothing(fresh):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
     receipt, transcript = (text.replace('"bet-plinko-1"', f'"{HOSTILE_ID_JSON}"')
                            for text in example("plinko-1"))
     assert HOSTILE_ID_JSON in receipt and HOSTILE_ID_JSON in transcript
-    text = verify(page, receipt, transcript, "hostile-bet-id")
+    text = verify(fresh, receipt, transcript, "hostile-bet-id")
     assert text.startswith("This bet checks out")
-    assert page.title == "Verify a bet"
-    assert page.find_elements(By.CSS_SELECTOR, "#result img") == []
+    assert driver.title == "zt-verify: check a bet"
+    assert driver.find_elements(By.CSS_SELECTOR, "#result img") == []
     # The markup is shown as text, the escape sequence and the override made visible.
-    shown = page.find_element(By.ID, "verdict-bet").get_attribute("textContent")
-    assert shown == 'Bet <img src=x onerror="document.title=\'pwned\'">\\u{1b}[31m\\u{202e}gnp.exe, game plinko-classic'
-    assert "\x1b" not in shown and "\u202e" not in shown
+    shown = driver.find_element(By.ID, "verdict-bet").get_attribute("textContent")
+    assert shown.startswith('Bet <img src=x onerror="document.title=\'pwned\'">\\u{1b}[31m\\u{202e}gnp.exe'
+                            ' of the game plinko-classic, placed ')
+    everything = driver.find_element(By.TAG_NAME, "body").get_attribute("textContent")
+    assert "\x1b" not in everything and "\u202e" not in everything
 
 
-def test_on_a_phone_the_verdict_comes_first(page):
-    page.set_window_size(*PHONE)
-    try:
-        text = verify(page, *example("swapped-seed"), "phone-swapped-seed")
-        assert text.startswith("This bet does NOT check out")
-        assert "server seed commitment mismatch" in text
-    finally:
-        page.set_window_size(*DESKTOP)
+def test_on_a_phone_the_verdict_and_picture_fit(fresh):
+    require_verifier(fresh.driver)
+    driver = fresh.driver
+    driver.set_window_size(*PHONE)
+    text = verify(fresh, *example("plinko-wrong-outcome"), "phone-tampered-plinko")
+    assert text.startswith("This bet does NOT check out")
+    width = driver.execute_script("return window.innerWidth")
+    for selector in ("#picture svg", "#checks > li[data-check='outcome']", "#games"):
+        box = driver.find_element(By.CSS_SELECTOR, selector).rect
+        assert box["x"] >= 0 and box["x"] + box["width"] <= width + 1, selector
+    driver.execute_script("document.getElementById('picture').scrollIntoView()")
+    shot(fresh, "phone-picture")
 
 
-def test_an_upload_that_replaces_a_game_is_announced():
+@pytest.mark.parametrize("receipt, transcript, message, swap", [
+    ("", "", "Both boxes are empty.", False),
+    ("  \n", "plinko-1.transcript", "The bet receipt box is empty.", False),
+    ("plinko-1.transcript", "plinko-1.receipt", "The two documents are in each other's box.", True),
+    ("plinko-1.transcript", "plinko-1.transcript", "The bet receipt box holds a settlement transcript.", False),
+], ids=["both-empty", "receipt-blank", "swapped", "two-transcripts"])
+def test_mistakes_are_explained_before_checking(fresh, receipt, transcript, message, swap):
+    driver = fresh.driver
+
+    def text_of(value):
+        return (EXAMPLES / f"{value}.json").read_text(encoding="utf-8") if value.startswith("plinko") else value
+
+    put(driver, text_of(receipt), text_of(transcript))
+    driver.find_element(By.ID, "verify").click()
+    problem = driver.find_element(By.ID, "problem")
+    assert problem.is_displayed() and not driver.find_element(By.ID, "result").is_displayed()
+    assert driver.find_element(By.ID, "problem-message").text == message
+    assert driver.find_element(By.ID, "problem-hint").text, "the hint is missing"
+    swap_button = driver.find_element(By.ID, "swap")
+    assert ("suggested" in swap_button.get_attribute("class")) == swap
+    if swap:
+        shot(fresh, "swapped-documents")
+        swap_button.click()
+        assert driver.find_element(By.ID, "receipt").get_attribute("value") == text_of(transcript)
+        assert not problem.is_displayed()
+        if has_verifier(driver):
+            driver.find_element(By.ID, "verify").click()
+            WebDriverWait(driver, 30).until(
+                lambda d: d.find_element(By.ID, "verdict-title").text == "This bet checks out")
+
+
+@pytest.mark.parametrize("box, file, said", [
+    ("receipt", PLINKO, "is a gzip archive (.tar.gz), which is how game packages come, not a bet receipt."),
+    ("transcript", SLOT, "is a tar archive (.tar), which is how game packages come, not a settlement transcript."),
+])
+def test_a_package_in_a_text_box_says_what_it_is_and_where_it_belongs(fresh, box, file, said):
+    driver = fresh.driver
+    put(driver, "", "")
+    driver.find_element(By.ID, f"{box}-file").send_keys(str(file))
+    message = driver.find_element(By.ID, "problem-message")
+    WebDriverWait(driver, 10).until(lambda d: message.text)
+    assert message.text == f"The file {file.name} {said}"
+    assert "Add a game package" in driver.find_element(By.ID, "problem-hint").text
+    assert driver.find_element(By.ID, box).get_attribute("value") == "", "binary in a text box"
+    shot(fresh, f"package-in-{box}-box")
+
+
+DROP_FILE = """
+const [zone, name, data] = arguments;
+const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+const transfer = new DataTransfer();
+transfer.items.add(new File([bytes], name));
+zone.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+"""
+
+
+def drop(driver, zone_id, path):
+    driver.execute_script(DROP_FILE, driver.find_element(By.ID, zone_id), path.name,
+                          base64.b64encode(path.read_bytes()).decode())
+
+
+def test_a_package_dropped_and_its_signer_pinned(tmp_path):
     with VerifierServer("--gdp", PLINKO, "--allow-package-upload") as server, \
-            browser(server, 1) as driver:
-        status = driver.find_element(By.ID, "upload-status")
-        for package, said in [(SLOT, 'Loaded the game "slot-3x5" from slot-3x5.tar.'),
-                              (PLINKO, 'Loaded the game "plinko-classic" from '
-                                       'plinko-classic.tar.gz, replacing the one loaded before.')]:
-            driver.find_element(By.ID, "package-file").send_keys(str(package))
-            WebDriverWait(driver, 30).until(lambda d: status.text == said)
-        notice = driver.find_element(By.ID, "changes").text
-        assert "The game slot-3x5 was added by an upload (slot-3x5.tar)" in notice
-        assert "The game plinko-classic was replaced by an upload (plinko-classic.tar.gz)" in notice
-
-        text = verify(driver, *example("plinko-1"), "upload-replaced-game")
+            chromium() as driver:
+        page = Page(driver, server.url, "serve")
+        open_page(driver, server.url)
+        games = lambda: {row.get_attribute("data-game"): row.text  # noqa: E731
+                         for row in driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")}
+        assert set(games()) == {"plinko-classic"}
+        # Trust the operator's key, then drop its slot package onto the page.
+        driver.find_element(By.ID, "trust-key").send_keys(SIGNER.upper())
+        driver.find_element(By.ID, "trust-add").click()
+        assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+        drop(driver, "package-drop", SLOT)
+        status = driver.find_element(By.ID, "package-status")
+        WebDriverWait(driver, 30).until(lambda d: "Added" in status.text)
+        assert 'Added the game "slot-3x5" from slot-3x5.tar.' in status.text
+        assert "signed by a key you trust" in status.text
+        assert "✓ yes" in games()["slot-3x5"]
+        text = verify(page, *example("slot-1"), "package-dropped-and-pinned")
         assert text.startswith("This bet checks out")
-        assert ("Note: the game plinko-classic was replaced by an upload "
-                "(plinko-classic.tar.gz)") in text
+        mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+        assert SIGNER in mapper and "yes: the key is in your list of trusted keys" in mapper
+
+        # The list of trusted keys survives a reload; taken away, the signer is untrusted.
+        open_page(driver, server.url)
+        assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+        driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
+        WebDriverWait(driver, 10).until(lambda d: "Trust this signer" in games()["slot-3x5"])
+        status = driver.find_element(By.ID, "package-status")
+        # Dropping the same game's package again replaces it, and says so.
+        drop(driver, "package-drop", SLOT)
+        WebDriverWait(driver, 30).until(lambda d: "in place of" in status.text)
+        assert "not signed by a key you trust" in status.text
+        # Something that is no package is refused with the reason and a hint apart.
+        junk = tmp_path / "notes.tar"
+        junk.write_bytes(b"not an archive")
+        drop(driver, "package-drop", junk)
+        WebDriverWait(driver, 30).until(lambda d: "was not added" in status.text)
+        assert driver.find_element(By.ID, "package-message").text.startswith("notes.tar was not added: ")
+        driver.save_screenshot(str(SCREENSHOTS / "serve-package-refused.png"))
+
+
+def test_a_trusted_key_must_look_like_one(fresh):
+    driver = fresh.driver
+    driver.find_element(By.ID, "trust-key").send_keys("not a key")
+    driver.find_element(By.ID, "trust-add").click()
+    assert "64 hexadecimal digits" in driver.find_element(By.ID, "trust-status").text
+    assert driver.execute_script("return localStorage.getItem('zt-verify.trusted-keys')") is None
+
+
+def test_the_page_looks_like_a_product(fresh):
+    driver = fresh.driver
+    shot(fresh, "start")
+    assert driver.find_element(By.CSS_SELECTOR, ".brand .product").text == "zt-verify"
+    assert re.fullmatch(r"\d+\.\d+\.\d+", driver.find_element(By.ID, "version").text)
+    privacy = driver.find_element(By.ID, "privacy").text
+    assert privacy.startswith("Nothing leaves this")
+    # The file inputs sit inside designed buttons, not the browser's own.
+    for box in ("receipt-file", "transcript-file", "package-file"):
+        label = driver.find_element(By.ID, box).find_element(By.XPATH, "..")
+        assert "file-button" in label.get_attribute("class") and label.text.startswith("Open")
+    if has_verifier(driver):
+        rows = driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")
+        assert len(rows) == 3
+        # Times are shown in local time beside UTC.
+        assert re.search(r"local time \(UTC[+-]\d\d:\d\d\), \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC", rows[0].text)
+    else:
+        assert driver.find_element(By.ID, "engine").is_displayed()

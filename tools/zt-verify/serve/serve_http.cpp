@@ -17,11 +17,11 @@
 namespace zt::cli {
 namespace {
 
-// The page loads only its own files and talks only to this server: no inline
-// script or style, no frames, no other origin.
-constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
-    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+// The page runs only its own inline script and style and talks only to this
+// server (web_page_policy); it may not be framed.
+std::string content_security_policy() {
+  return std::string(web_page_policy()) + "; frame-ancestors 'none'";
+}
 
 // A body past the cap is still read, up to this much, so the client sees the 413
 // answer instead of a connection reset; beyond it the connection is dropped.
@@ -148,7 +148,7 @@ void post_route(httplib::Server& server, const std::string& path, const HttpSett
 
 void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings settings) {
   server.set_default_headers({
-      {"Content-Security-Policy", kContentSecurityPolicy},
+      {"Content-Security-Policy", content_security_policy()},
       {"X-Content-Type-Options", "nosniff"},
       {"Referrer-Policy", "no-referrer"},
       {"X-Frame-Options", "DENY"},

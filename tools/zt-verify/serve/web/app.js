@@ -1,199 +1,209 @@
-// The verifier page. Every text that comes from a document, a package or the
-// server is put into the page with textContent, never parsed as HTML, and the API
-// is asked for ?text=visible, so control characters, escape sequences and
-// direction marks in it arrive written out as visible escapes such as \u{1b}.
-'use strict';
+// The page: two documents in, a verdict out; packages and trusted keys beside.
 
-// What each check means, in a player's words, by the check's name in the API.
-const CHECK_MEANINGS = {
-  bet_id: 'The receipt and the transcript are about the same bet.',
-  commitment: 'The receipt holds the bet parameters the operator committed to.',
-  bet_leaf: 'Those parameters hash to the fingerprint (leaf) the operator published for this bet.',
-  merkle_proof: 'That fingerprint is part of the operator\'s published list of bets (Merkle root), fixed before the bet was played.',
-  server_seed: 'The server seed revealed after the bet is the one the operator committed to before it.',
-  beacon_mix: 'The public beacon values were combined correctly.',
-  rng_entropy: 'The random value of the bet follows from the seeds, the bet number and the beacons.',
-  mapper: 'This page has the game\'s rules (its package), so the outcome can be replayed.',
-  outcome: 'Replaying the game with that random value gives the outcome the operator reported.',
+// Members of the documents that the checks do not vouch for, in a player's words.
+const NOT_VOUCHED = {
+  payout: 'the amount paid out for the outcome',
+  aux: 'extra data the operator attached to the outcome',
+  operator_sig: 'the operator\'s signature on the documents',
+  root_index: 'which of the operator\'s published roots the bet belongs to',
+  bet_id: 'the bet\'s name: it is only compared between the two documents',
 };
 
-const byId = (id) => document.getElementById(id);
-
-// element: a new element with class |className| and text |text| (as text).
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined && text !== null) node.textContent = String(text);
-  return node;
-}
-
-// sentence: a node of plain words and data; each data part is isolated in its own
-// span, so direction marks inside it cannot reorder the words around it.
-function sentence(tag, parts) {
-  const node = element(tag, null);
-  for (const part of parts) {
-    node.append(typeof part === 'string' ? part : element('span', 'data', part.data));
-  }
-  return node;
-}
-
-async function requestJson(path, options) {
-  let response;
-  try {
-    response = await fetch(path, options);
-  } catch (error) {
-    return { ok: false, body: { error: 'The page cannot reach the zt-verify server. Is it still running?' } };
-  }
-  let body;
-  try {
-    body = await response.json();
-  } catch (error) {
-    body = { error: `The server answered with HTTP status ${response.status}.` };
-  }
-  return { ok: response.ok, status: response.status, body };
-}
-
-// --- the bet ---------------------------------------------------------------------
-
-// replacementNote: a sentence when the bet's game was replaced by an upload, since
-// then the bet was checked with whatever package was uploaded last.
-function replacementNote(gdpId, changes) {
-  const latest = changes.filter((change) => change.gdp_id === gdpId).pop();
-  if (!latest) return null;
-  return ['Note: the game ', { data: gdpId }, ' was ', latest.replaced ? 'replaced' : 'added',
-    ' by an upload (', { data: latest.file }, `) at ${latest.time}; this bet was checked with that uploaded package.`];
-}
-
-function showVerdict(kind, title, detail, message, bet, note) {
-  const verdict = byId('verdict');
-  verdict.className = `verdict ${kind}`;
-  byId('verdict-title').textContent = title;
-  const betLine = byId('verdict-bet');
-  betLine.hidden = !bet;
-  betLine.replaceChildren(...(bet ? sentence('span', bet).childNodes : []));
-  byId('verdict-detail').textContent = detail;
-  const noteLine = byId('verdict-note');
-  noteLine.hidden = !note;
-  noteLine.replaceChildren(...(note ? sentence('span', note).childNodes : []));
-  const messageLine = byId('verdict-message');
-  messageLine.hidden = !message;
-  messageLine.textContent = message ? `Message: ${message}` : '';
-  byId('result').hidden = false;
-  verdict.focus();
-  verdict.scrollIntoView({ block: 'start' });
-}
-
-const STATUS_WORDS = {
-  passed: 'Passed', failed: 'FAILED', not_run: 'Not run', not_checked: 'Not checked',
+const page = {
+  verifier: null,
+  games: [],
+  shown: null,  // { receipt, transcript, explanation, raw } of the verdict on screen
 };
 
-function describeVerdict(result) {
-  const game = result.gdp_id === null ? '' : result.gdp_id;
-  switch (result.verdict) {
+// --- problems before a check ---------------------------------------------------------
+
+function showProblem(problem) {
+  byId('problem').hidden = !problem;
+  showLine('problem-message', problem ? problem.message : null);
+  showLine('problem-hint', problem && problem.hint ? problem.hint : null);
+  byId('swap').classList.toggle('suggested', Boolean(problem && problem.swap));
+  if (problem) byId('problem').scrollIntoView({ block: 'nearest' });
+}
+
+// --- the verdict ---------------------------------------------------------------------
+
+function describeVerdict(explanation) {
+  const game = explanation.gdp_id === null ? '' : explanation.gdp_id;
+  switch (explanation.verdict) {
     case 'verified':
-      if (!result.outcome_checked) {
+      if (!explanation.outcome_checked) {
         return ['warn', 'This bet checks out, except its outcome',
-          `Every check passed, but the game "${game}" is loaded without its rules (--noop), so the outcome itself was not replayed.`];
+          `Every check passed, but the game "${game}" is known here without its rules (no-op), so the outcome itself was not replayed.`];
       }
       return ['ok', 'This bet checks out',
         `Every check passed: the operator committed to this bet before it was played, and its outcome follows from the revealed seeds and the rules of the game "${game}".`];
     case 'unregistered':
-      return ['warn', 'This bet\'s game is not loaded',
-        `The game "${game}" is not loaded on this page, so its outcome cannot be checked; the checks before it are shown below. Start zt-verify serve with --gdp and that game's package (a .tar or .tar.gz file from the operator).`];
+      return ['warn', 'This bet\'s game is not known here',
+        `This page does not have the rules of the game "${game}", so the outcome could not be checked; the checks before it are shown below. Add the game's package (a .tar or .tar.gz file from the operator) under "Add a game package".`];
     case 'failed':
       return ['bad', 'This bet does NOT check out',
         'One of the checks failed: the documents do not prove that this bet was fair. The failed check is marked below.'];
     default:
       return ['bad', 'These documents could not be read',
-        `The ${result.stage === 'receipt' ? 'receipt' : 'transcript'} is not a valid document of its kind, so the bet could not be checked. Check that you pasted the right text into the right box.`];
+        `The ${explanation.stage === 'receipt' ? 'bet receipt' : 'settlement transcript'} is not a valid document of its kind, so the bet could not be checked.`];
   }
 }
 
-function describeBet(result) {
-  if (result.bet_id === null) return null;
-  const game = result.gdp_id === null ? ['no commitment, so no game'] : ['game ', { data: result.gdp_id }];
-  return ['Bet ', { data: result.bet_id }, ', ', ...game];
-}
-
-// shownValue: a value of the explanation as text: strings as they are (the server
-// already made them visible), anything else as compact JSON.
-function shownValue(value) {
-  return typeof value === 'string' ? value : JSON.stringify(value);
-}
-
-function valueList(values) {
-  const list = element('dl', 'values');
-  for (const [name, value] of Object.entries(values)) {
-    list.append(element('dt', null, name.replaceAll('_', ' ')));
-    list.append(element('dd', 'data-mono', shownValue(value)));
+// placedAt: when the bet was placed, from the receipt's commitment, or null.
+function placedAt(receipt) {
+  try {
+    const moment = JSON.parse(receipt).commitment.timestamp_ms;
+    return Number.isSafeInteger(moment) ? bothTimes(moment) : null;
+  } catch (error) {
+    return null;
   }
-  return list;
 }
 
-function stepList(steps) {
-  const details = element('details', 'steps');
-  details.append(element('summary', null, `${steps.length} step${steps.length === 1 ? '' : 's'}`));
-  const list = element('ol', null);
-  for (const step of steps) {
-    const parts = Object.entries(step).map(([name, value]) => `${name.replaceAll('_', ' ')}: ${shownValue(value)}`);
-    list.append(element('li', 'data-mono', parts.join(', ')));
+function betLine(explanation, receipt) {
+  if (explanation.bet_id === null) return null;
+  const parts = ['Bet ', { data: explanation.bet_id }];
+  if (explanation.gdp_id !== null) parts.push(' of the game ', { data: explanation.gdp_id });
+  const placed = placedAt(receipt);
+  if (placed) parts.push(`, placed ${placed}`);
+  return parts;
+}
+
+function showNotChecked(explanation) {
+  const names = [...explanation.not_checked];
+  for (const name of Object.keys(NOT_VOUCHED)) if (!names.includes(name)) names.push(name);
+  const block = byId('not-checked');
+  block.hidden = explanation.verdict === 'error';
+  byId('not-checked-list').replaceChildren(...names.map((name) => {
+    const item = element('li', null);
+    item.append(element('code', null, name));
+    if (NOT_VOUCHED[name]) item.append(`: ${NOT_VOUCHED[name]}`);
+    return item;
+  }));
+}
+
+function showPicture(explanation, game) {
+  const figure = byId('picture');
+  const picture = outcomePicture(explanation, game ? game.parameters : mapperParameters(explanation));
+  figure.hidden = !picture;
+  byId('picture-drawing').replaceChildren(...(picture ? [picture.svg] : []));
+  byId('picture-caption').textContent = picture ? picture.caption : '';
+}
+
+function mapperParameters(explanation) {
+  const mapper = explanation.checks.find((check) => check.name === 'mapper');
+  return mapper && mapper.values ? mapper.values.parameters : null;
+}
+
+function showVerdict(explanation, receipt) {
+  const [kind, title, detail] = describeVerdict(explanation);
+  const verdict = byId('verdict');
+  verdict.className = `verdict ${kind}`;
+  byId('verdict-title').textContent = title;
+  const bet = betLine(explanation, receipt);
+  const betNode = byId('verdict-bet');
+  betNode.hidden = !bet;
+  betNode.replaceChildren(...(bet ? sentence('span', bet).childNodes : []));
+  byId('verdict-detail').textContent = detail;
+  showLine('verdict-human', humanFailure(explanation));
+  showLine('verdict-message', explanation.message ? `Library message: ${explanation.message}` : null);
+  showLine('verdict-hint', explanation.verdict === 'error' && explanation.hint ? `Hint: ${explanation.hint}` : null);
+  showNotChecked(explanation);
+}
+
+function gameOf(explanation) {
+  return page.games.find((game) => game.gdpId === explanation.gdp_id) || null;
+}
+
+async function verify() {
+  const receipt = byId('receipt').value;
+  const transcript = byId('transcript').value;
+  const problem = formProblem(receipt, transcript);
+  if (problem) return showProblem(problem);
+  if (!page.verifier) {
+    return showProblem({
+      message: 'This copy of the page cannot check bets: it has no verifier to run here.',
+      hint: 'Open the page that `zt-verify serve` shows (it prints its address when it starts).',
+    });
   }
-  details.append(list);
-  return details;
-}
-
-function checkItem(check, message) {
-  const item = element('li', `check ${check.status}`);
-  const head = element('div', 'check-head');
-  head.append(element('span', 'status', STATUS_WORDS[check.status] || check.status));
-  head.append(element('span', 'title', check.title));
-  item.append(head);
-  if (CHECK_MEANINGS[check.name]) item.append(element('p', 'meaning', CHECK_MEANINGS[check.name]));
-  if (check.status === 'failed' && message) item.append(element('p', 'message', `Message: ${message}`));
-  if (check.values && Object.keys(check.values).length > 0) item.append(valueList(check.values));
-  if (check.steps && check.steps.length > 0) item.append(stepList(check.steps));
-  for (const note of check.notes || []) item.append(element('p', 'note', note));
-  return item;
-}
-
-function showChecks(result) {
-  const list = byId('checks');
-  list.replaceChildren(...result.checks.map((check) => checkItem(check, result.message)));
-  byId('checks-block').hidden = result.checks.length === 0;
-}
-
-async function verify(event) {
-  event.preventDefault();
+  showProblem(null);
   const button = byId('verify');
   button.disabled = true;
   try {
-    const body = JSON.stringify({ receipt: byId('receipt').value, transcript: byId('transcript').value });
-    const reply = await requestJson('/api/explain?text=visible', {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body,
-    });
-    const games = await loadGames();
-    if (!reply.ok) {
-      byId('checks-block').hidden = true;
-      showVerdict('bad', 'The documents could not be sent', reply.body.error || 'The request failed.', null);
-    } else {
-      const result = reply.body;
-      const [kind, title, detail] = describeVerdict(result);
-      showChecks(result);
-      const hint = result.verdict === 'error' ? result.hint : null;
-      const note = games && result.gdp_id !== null ? replacementNote(result.gdp_id, games.changes) : null;
-      showVerdict(kind, title, hint ? `${detail} Hint: ${hint}.` : detail, result.message, describeBet(result), note);
+    let raw;
+    try {
+      raw = await page.verifier.explain(receipt, transcript);
+    } catch (error) {
+      return showProblem({ message: 'The bet could not be checked.', hint: String(error.message || error) });
     }
+    await refreshGames();
+    const explanation = visibleValue(raw);
+    const game = gameOf(explanation);
+    showVerdict(explanation, receipt);
+    showPicture(explanation, game);
+    showChecks(explanation, { game, trusted: trustedKeys(), message: explanation.message });
+    page.shown = { receipt, transcript, raw };
+    markStale();
+    await offerShareLink(receipt, transcript);
+    byId('result').hidden = false;
+    const verdict = byId('verdict');
+    verdict.focus();
+    verdict.scrollIntoView({ block: 'start' });
   } finally {
     button.disabled = false;
   }
 }
 
-// --- documents from files ----------------------------------------------------------
+// markStale: marks the verdict out of date while the boxes hold other text than
+// the documents it is about.
+function markStale() {
+  if (!page.shown) return;
+  const stale = byId('receipt').value !== page.shown.receipt || byId('transcript').value !== page.shown.transcript;
+  byId('result').classList.toggle('stale', stale);
+  byId('stale').hidden = !stale;
+  for (const id of ['copy-link', 'download-report']) byId(id).disabled = stale;
+}
 
-function readInto(file, textarea) {
-  const reader = new FileReader();
-  reader.onload = () => { textarea.value = reader.result; };
-  reader.readAsText(file);
+// --- sharing ---------------------------------------------------------------------------
+
+async function offerShareLink(receipt, transcript) {
+  const fragment = await shareFragment(receipt, transcript);
+  window.history.replaceState(null, '', fragment);
+  byId('share-link').value = window.location.href;
+  byId('share-status').textContent = '';
+}
+
+async function copyLink() {
+  const field = byId('share-link');
+  try {
+    await navigator.clipboard.writeText(field.value);
+    byId('share-status').textContent = 'Link copied. Whoever opens it sees this bet checked again, in their own browser.';
+  } catch (error) {
+    field.focus();
+    field.select();
+    byId('share-status').textContent = 'Copy the selected link (Ctrl+C or ⌘C).';
+  }
+}
+
+function report() {
+  return {
+    report: 'zt-verify bet report',
+    page_version: '@VERSION@',
+    checked_at: new Date().toISOString(),
+    checked_by: page.verifier.where,
+    receipt: page.shown.receipt,
+    transcript: page.shown.transcript,
+    explanation: page.shown.raw,
+  };
+}
+
+// --- documents from files --------------------------------------------------------------
+
+async function loadDocumentFile(file, role) {
+  const read = await readDocumentFile(file, role);
+  if (read.problem) return showProblem(read.problem);
+  showProblem(null);
+  byId(role).value = read.text;
+  markStale();
 }
 
 function acceptDrops(zone, onFile) {
@@ -210,91 +220,132 @@ function acceptDrops(zone, onFile) {
   });
 }
 
-function wireDocument(name) {
-  const textarea = byId(name);
-  acceptDrops(byId(`${name}-drop`), (file) => readInto(file, textarea));
-  byId(`${name}-file`).addEventListener('change', (event) => {
+function wireDocument(role) {
+  const box = byId(role);
+  box.addEventListener('input', () => {
+    markStale();
+    showProblem(null);
+  });
+  acceptDrops(byId(`${role}-drop`), (file) => loadDocumentFile(file, role));
+  byId(`${role}-file`).addEventListener('change', (event) => {
     const file = event.target.files[0];
-    if (file) readInto(file, textarea);
+    event.target.value = '';
+    if (file) loadDocumentFile(file, role);
   });
 }
 
-// --- games -----------------------------------------------------------------------
-
-function gameRow(game) {
-  const row = document.createElement('tr');
-  const cell = (label, className, content) => {
-    const td = typeof content === 'string' || content === null
-      ? element('td', className, content) : sentence('td', content);
-    td.dataset.label = label;
-    row.append(td);
-  };
-  cell('Game id', 'data-mono', game.gdp_id);
-  cell('Mapper', 'data', game.mapper === 'noop' ? 'no-op (outcome not checked)' : game.mapper);
-  cell('Signed by', 'data-mono', game.signer_ed25519 || (game.mapper === 'noop' ? '-' : 'not signed'));
-  cell('Trusted key', null, game.pinned ? 'yes' : 'no');
-  if (game.source === 'upload') {
-    cell('Loaded from', null, ['upload ', { data: game.file }, ` at ${game.loaded_at}`]);
-  } else {
-    cell('Loaded from', 'data', game.file || '--noop');
-  }
-  return row;
+function swapDocuments() {
+  const receipt = byId('receipt');
+  const transcript = byId('transcript');
+  [receipt.value, transcript.value] = [transcript.value, receipt.value];
+  showProblem(null);
+  markStale();
 }
 
-function showChanges(changes) {
-  const box = byId('changes');
-  box.replaceChildren();
-  for (const change of changes) {
-    const verb = change.replaced ? ' was replaced by an upload (' : ' was added by an upload (';
-    box.append(sentence('p', ['The game ', { data: change.gdp_id }, verb, { data: change.file },
-      `) at ${change.time}. Bets of that game are now checked with the uploaded package, for everyone using this server.`]));
-  }
-  box.hidden = changes.length === 0;
-}
+// --- packages and trust ------------------------------------------------------------------
 
-// loadGames: shows the games and the uploads so far; returns the answer, or null.
-async function loadGames() {
-  const reply = await requestJson('/api/games?text=visible');
-  if (!reply.ok) return null;
-  const { games, changes, signers, uploads_allowed: uploadsAllowed } = reply.body;
-  byId('games').tBodies[0].replaceChildren(...games.map(gameRow));
-  let note = games.length === 0
-    ? 'No games are loaded: bets can be checked up to their outcome, but not the outcome itself.'
-    : 'A bet names its game by id; its outcome is replayed with that game\'s rules.';
-  note += signers.length > 0
-    ? ' Packages must be signed by a key you trusted when starting the server (--signer).'
-    : ' Package signers are not compared with a key you trust (start the server with --signer to do that).';
+async function refreshGames() {
+  page.games = page.verifier ? await page.verifier.games() : [];
+  const trusted = trustedKeys();
+  byId('games').tBodies[0].replaceChildren(...page.games.map((game) => gameRow(visibleValue(game), trusted, onTrustChange)));
+  let note;
+  if (!page.verifier) note = 'No verifier is running for this page, so it knows no games.';
+  else if (page.games.length === 0) note = 'No games yet: bets can be checked up to their outcome, but not the outcome itself.';
+  else note = 'A bet names its game by id; its outcome is replayed with that game\'s rules.';
   byId('games-note').textContent = note;
-  byId('upload').hidden = !uploadsAllowed;
-  showChanges(changes);
-  return reply.body;
 }
 
-async function uploadPackage(file) {
-  const status = byId('upload-status');
-  status.textContent = `Loading ${file.name}...`;
-  const reply = await requestJson(`/api/packages?text=visible&file=${encodeURIComponent(file.name)}`, {
-    method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: await file.arrayBuffer(),
-  });
-  await loadGames();
-  if (reply.ok) {
-    status.textContent = `Loaded the game "${reply.body.id}" from ${file.name}${reply.body.replaced ? ', replacing the one loaded before' : ''}.`;
-  } else {
-    const hint = reply.body.hint ? ` ${reply.body.hint}` : '';
-    status.textContent = `${file.name} was not loaded: ${reply.body.message || reply.body.error}${hint}`;
+function onTrustChange() {
+  showTrustedKeys(onTrustChange);
+  refreshGames();
+  if (page.shown && !byId('result').classList.contains('stale')) verify();
+}
+
+function showPackageStatus(message, hint) {
+  byId('package-message').textContent = message;
+  showLine('package-hint-text', hint);
+}
+
+async function addPackage(file) {
+  const name = visibleText(file.name);
+  if (!page.verifier) {
+    return showPackageStatus(`${name} was not added: this copy of the page has no verifier to give it to.`,
+      'Open the page that `zt-verify serve` shows.');
   }
+  showPackageStatus(`Adding ${name}…`, null);
+  const result = await page.verifier.registerPackage(new Uint8Array(await file.arrayBuffer()), { name: file.name });
+  await refreshGames();
+  if (!result.registered) return showPackageStatus(`${name} was not added: ${visibleText(result.message)}`, result.hint ? visibleText(result.hint) : null);
+  const game = page.games.find((item) => item.gdpId === result.gdpId);
+  const trusted = game && game.signer && trustedKeys().includes(game.signer);
+  showPackageStatus(`Added the game "${visibleText(result.gdpId)}" from ${name}${result.replaced ? ', in place of the one of the same id' : ''}.`,
+    trusted ? 'It is signed by a key you trust.' : 'It is not signed by a key you trust: check its signer below before relying on it.');
 }
 
-document.addEventListener('DOMContentLoaded', () => {
-  byId('bet-form').addEventListener('submit', verify);
+// openSharedBet: the bet of a shared link (its documents in the fragment), put
+// into the boxes and checked.
+async function openSharedBet() {
+  const shared = await documentsFromFragment(window.location.hash);
+  if (!shared) return;
+  if (shared.problem) {
+    showProblem(shared.problem);
+    return;
+  }
+  byId('receipt').value = shared.receipt;
+  byId('transcript').value = shared.transcript;
+  markStale();
+  if (page.verifier) await verify();
+}
+
+// --- start -----------------------------------------------------------------------------
+
+async function start() {
+  byId('bet-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    verify();
+  });
   wireDocument('receipt');
   wireDocument('transcript');
+  byId('swap').addEventListener('click', swapDocuments);
+  byId('clear').addEventListener('click', () => {
+    byId('receipt').value = '';
+    byId('transcript').value = '';
+    showProblem(null);
+    markStale();
+  });
+  byId('reverify').addEventListener('click', verify);
+  byId('copy-link').addEventListener('click', copyLink);
+  byId('download-report').addEventListener('click', () => downloadReport(report()));
+  byId('print').addEventListener('click', () => window.print());
   byId('package-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
-    if (file) uploadPackage(file);
+    event.target.value = '';
+    if (file) addPackage(file);
   });
-  acceptDrops(byId('package-drop'), uploadPackage);
-  loadGames();
-  // Someone else's upload shows up without a reload.
-  setInterval(loadGames, 15000);
-});
+  acceptDrops(byId('package-drop'), addPackage);
+  byId('trust-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const said = trustKey(byId('trust-key').value);
+    byId('trust-status').textContent = said.text;
+    if (said.ok) {
+      byId('trust-key').value = '';
+      onTrustChange();
+    }
+  });
+  showTrustedKeys(onTrustChange);
+
+  page.verifier = await startVerifier();
+  if (page.verifier) {
+    byId('privacy').textContent = `Nothing leaves this computer: the checks run in ${page.verifier.where}, and the documents go nowhere else.`;
+  } else {
+    showLine('engine', 'This copy of the page has no verifier to run here: it checks bets as served by `zt-verify serve`.');
+  }
+  await refreshGames();
+
+  await openSharedBet();
+  window.addEventListener('hashchange', openSharedBet);
+  document.body.dataset.verifier = page.verifier ? 'yes' : 'none';
+  document.body.dataset.ready = 'true';
+}
+
+document.addEventListener('DOMContentLoaded', start);
