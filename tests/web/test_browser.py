@@ -160,8 +160,10 @@ VERDICT_TITLES = {0: "This bet checks out", 3: "This bet does NOT check out",
 def test_every_example_gets_its_verdict_and_the_library_message(fresh):
     require_verifier(fresh.driver)
     for name, code, message in expected_examples():
-        text = verify(fresh, *example(name), f"example-{name}")
-        assert text.startswith(VERDICT_TITLES[code]), name
+        verify(fresh, *example(name), f"example-{name}")
+        # A game known without its rules (dice-noop) is checked up to its outcome.
+        title = "This bet checks out, except its outcome" if name == "dice-1" else VERDICT_TITLES[code]
+        assert fresh.driver.find_element(By.ID, "verdict-title").text == title, name
         shown = fresh.driver.find_element(By.ID, "verdict-message")
         if message:
             assert shown.text == f"Library message: {message}", name
@@ -171,9 +173,6 @@ def test_every_example_gets_its_verdict_and_the_library_message(fresh):
         failed = [check.get_attribute("data-check") for check in checks
                   if "failed" in check.get_attribute("class").split()]
         assert len(failed) == (0 if code == 0 else 1), name
-    # The bet of a game known without its rules says what was not checked.
-    verify(fresh, *example("dice-1"), "example-dice-1")
-    assert fresh.driver.find_element(By.ID, "verdict-title").text == "This bet checks out, except its outcome"
 
 
 def test_every_verdict_lists_what_is_not_vouched_for(fresh):
@@ -459,12 +458,20 @@ def test_a_package_dropped_and_its_signer_pinned(tmp_path):
         assert "✓ yes" in games()["slot-3x5"]
         text = verify(page, *example("slot-1"), "package-dropped-and-pinned")
         assert text.startswith("This bet checks out")
-        mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
-        assert SIGNER in mapper and "yes: the key is in your list of trusted keys" in mapper
+        mapper = lambda: driver.find_element(  # noqa: E731
+            By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+        assert SIGNER in mapper() and "yes: the key is in your list of trusted keys" in mapper()
+        # Taking the key away, or trusting it again from the games table, shows at once
+        # in the verdict on screen.
+        driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
+        WebDriverWait(driver, 10).until(lambda d: "no: the key is not in your list" in mapper())
+        driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] button").click()
+        WebDriverWait(driver, 10).until(lambda d: "yes: the key is in your list" in mapper())
 
-        # The list of trusted keys survives a reload; taken away, the signer is untrusted.
+        # The list of trusted keys survives a reload.
         open_page(driver, server.url)
         assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+        assert "✓ yes" in games()["slot-3x5"]
         driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
         WebDriverWait(driver, 10).until(lambda d: "Trust this signer" in games()["slot-3x5"])
         status = driver.find_element(By.ID, "package-status")

@@ -114,6 +114,16 @@ function gameOf(explanation) {
   return page.games.find((game) => game.gdpId === explanation.gdp_id) || null;
 }
 
+// showResult: the verdict, picture and checks of the bet on screen, drawn again
+// whenever the games or the trusted keys change.
+function showResult() {
+  const explanation = visibleValue(page.shown.raw);
+  const game = gameOf(explanation);
+  showVerdict(explanation, page.shown.receipt);
+  showPicture(explanation, game);
+  showChecks(explanation, { game, trusted: trustedKeys(), message: explanation.message });
+}
+
 async function verify() {
   const receipt = byId('receipt').value;
   const transcript = byId('transcript').value;
@@ -136,12 +146,8 @@ async function verify() {
       return showProblem({ message: 'The bet could not be checked.', hint: String(error.message || error) });
     }
     await refreshGames();
-    const explanation = visibleValue(raw);
-    const game = gameOf(explanation);
-    showVerdict(explanation, receipt);
-    showPicture(explanation, game);
-    showChecks(explanation, { game, trusted: trustedKeys(), message: explanation.message });
     page.shown = { receipt, transcript, raw };
+    showResult();
     markStale();
     await offerShareLink(receipt, transcript);
     byId('result').hidden = false;
@@ -255,10 +261,10 @@ async function refreshGames() {
   byId('games-note').textContent = note;
 }
 
-function onTrustChange() {
+async function onTrustChange() {
   showTrustedKeys(onTrustChange);
-  refreshGames();
-  if (page.shown && !byId('result').classList.contains('stale')) verify();
+  await refreshGames();
+  if (page.shown) showResult();
 }
 
 function showPackageStatus(message, hint) {
@@ -323,6 +329,8 @@ async function start() {
     if (file) addPackage(file);
   });
   acceptDrops(byId('package-drop'), addPackage);
+  // A file dropped anywhere else would make the browser open it in place of the page.
+  for (const type of ['dragover', 'drop']) document.addEventListener(type, (event) => event.preventDefault());
   byId('trust-form').addEventListener('submit', (event) => {
     event.preventDefault();
     const said = trustKey(byId('trust-key').value);
