@@ -51,7 +51,9 @@ bool verify_merkle_proof(std::span<const std::uint8_t> leaf,
 
 ProofWalk::ProofWalk(std::span<const std::uint8_t> leaf,
                      std::span<const records::MerkleProofNode> proof, StepTable* steps)
-    : rest_(proof), running_(leaf), steps_(steps) {
+    : rest_(proof),
+      running_(leaf),
+      steps_(steps != nullptr && steps->start_walk() ? steps : nullptr) {
   if (steps_ == nullptr) return;
   for (std::size_t i = 0; i < rest_.size() && i < kPrefetchAhead; ++i)
     prefetch_step(*steps_, rest_[i]);

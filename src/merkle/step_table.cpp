@@ -33,8 +33,16 @@ struct alignas(64) StepTable::Slot {
   crypto::Digest parent;
   std::uint8_t side;
 };
-StepTable::StepTable() {
-  static_assert(sizeof(Slot) == 128, "two cache lines a slot");
+StepTable::StepTable() { static_assert(sizeof(Slot) == 128, "two cache lines a slot"); }
+
+StepTable::~StepTable() { std::free(slots_); }
+
+bool StepTable::start_walk() {
+  if (slots_ != nullptr) return true;
+  if (!walked_) {
+    walked_ = true;
+    return false;
+  }
   std::random_device device;
   for (std::uint64_t& word : key_) word = (std::uint64_t{device()} << 32) | device();
   key_[4] |= 1;  // the last multiplier is odd
@@ -42,9 +50,8 @@ StepTable::StepTable() {
   // the slots it writes.
   slots_ = static_cast<Slot*>(std::calloc(kSlots, sizeof(Slot)));
   if (slots_ == nullptr) throw std::bad_alloc();
+  return true;
 }
-
-StepTable::~StepTable() { std::free(slots_); }
 
 std::size_t StepTable::slot_of(const records::MerkleProofNode& sibling) const {
   // Two keyed products over the sibling's four words, then a keyed odd multiplier

@@ -19,7 +19,8 @@ namespace zt::merkle {
 class StepTable {
  public:
   // A fixed number of slots, whatever the input: 2^17 slots of 128 bytes, 16 MiB,
-  // whose pages are only taken from the system as they are first written.
+  // whose pages are only taken from the system as they are first written. They are
+  // allocated when a second walk starts: a run of one bet pays nothing for them.
   static constexpr unsigned kSlotBits = 17;
 
   StepTable();
@@ -27,6 +28,9 @@ class StepTable {
   StepTable(const StepTable&) = delete;
   StepTable& operator=(const StepTable&) = delete;
 
+  // start_walk: whether the walk about to start may use the table; false for the
+  // first walk, whose steps could only serve later ones at the cost of the slots.
+  bool start_walk();
   // prefetch: starts loading the slot of |sibling|'s step, so that find, a few steps
   // later, does not wait on memory.
   void prefetch(const records::MerkleProofNode& sibling) const;
@@ -44,8 +48,9 @@ class StepTable {
   // input; a key drawn for each table keeps them from choosing the slot.
   std::size_t slot_of(const records::MerkleProofNode& sibling) const;
 
-  std::array<std::uint64_t, 5> key_;
-  Slot* slots_;
+  std::array<std::uint64_t, 5> key_{};
+  Slot* slots_ = nullptr;
+  bool walked_ = false;
 };
 
 // make_step_table: a table for one run, or null when the environment variable
