@@ -2,6 +2,7 @@
 packages that verify them.
 
     make_corpus.py OUT_DIR [--bets N] [--distinct D] [--seed TEXT]
+    make_corpus.py OUT_DIR --whole-trees LOW-HIGH [--seed TEXT]
 
 OUT_DIR receives:
   bets.jsonl       N bets, one {"receipt": ..., "transcript": ...} per line, the
@@ -15,10 +16,21 @@ bet. D distinct bets are issued with the independent operator model
 (tests/fixtures/operator_model.py); bet i repeats distinct bet i % D under its own
 bet id. The bet id is not part of the commitment, so every line stays an honest,
 verifiable bet with a bet id of its own, and a million lines take well under a
-minute. Output is deterministic for a given seed.
+minute. Its proofs repeat: line i carries the same Merkle proof as line i + D, so a
+verifier that remembers proof steps finds most of them already hashed.
+
+--whole-trees LOW-HIGH writes instead what an operator settles: for each k from LOW
+to HIGH one tree of 2^k bets, every bet of the tree present once, each under its own
+leaf and with its own proof in that tree, in a shuffled order, the trees one after
+the other (10-20: eleven trees, 2,096,128 bets, about 5 GB). The bets of a tree
+differ in their commitment's timestamp, which makes every leaf its own and does not
+enter the entropy, so the settled outcomes of a few issued bets serve them all.
+
+Output is deterministic for a given seed.
 """
 
 import argparse
+import dataclasses
 import json
 import random
 import sys
@@ -105,6 +117,50 @@ def line_template(bet: om.IssuedBet, serial: int) -> list:
     return parts
 
 
+def write_whole_trees(out: Path, rng: random.Random, low: int, high: int):
+    """One shuffled tree of 2^k bets for each k in [low, high]."""
+    mix = games()
+    issued = [issue(rng, i, mix[i % len(mix)]) for i in range(4 * len(mix))]
+    serial = 0
+    with open(out / "bets.jsonl", "w", encoding="utf-8", newline="\n") as lines:
+        for k in range(low, high + 1):
+            size = 1 << k
+            commitments = []
+            for i in range(size):
+                bet = issued[i % len(issued)]
+                commitments.append(dataclasses.replace(
+                    bet.commitment, timestamp_ms=bet.commitment.timestamp_ms + 1000 * (i + 1)))
+            tree = om.DenseTree([c.leaf() for c in commitments])
+            order = list(range(size))
+            rng.shuffle(order)
+            chunk = []
+            for i in order:
+                bet = dataclasses.replace(issued[i % len(issued)], bet_id=f"bet-{serial:010d}",
+                                          commitment=commitments[i], proof=tree.proof(i),
+                                          root=tree.root)
+                receipt = bet.receipt(root_index=k,
+                                      operator_sig=f"ed25519:{serial:08x}" + "ab" * 16)
+                transcript = bet.transcript(operator_sig=f"ed25519:{serial:08x}" + "cd" * 16)
+                chunk.append(json.dumps({"receipt": receipt, "transcript": transcript},
+                                        separators=(",", ":")) + "\n")
+                serial += 1
+                if len(chunk) == 4096:
+                    lines.write("".join(chunk))
+                    chunk.clear()
+            lines.write("".join(chunk))
+
+
+def tree_range(text: str):
+    low, _, high = text.partition("-")
+    try:
+        low, high = int(low), int(high or low)
+    except ValueError:
+        raise argparse.ArgumentTypeError("give LOW-HIGH, e.g. 10-20") from None
+    if not 1 <= low <= high <= 24:
+        raise argparse.ArgumentTypeError("trees of 2^1 to 2^24 bets, LOW no more than HIGH")
+    return low, high
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -118,6 +174,8 @@ def main():
     parser.add_argument("--seed", default="zt corpus", metavar="TEXT",
                         help="seed of the random choices: the same seed writes the same files "
                         "(default 'zt corpus')")
+    parser.add_argument("--whole-trees", type=tree_range, metavar="LOW-HIGH",
+                        help="every bet of trees of 2^LOW to 2^HIGH bets, shuffled")
     parser.add_argument("--quiet", action="store_true",
                         help="do not say what was written")
     options = parser.parse_args()
@@ -127,6 +185,9 @@ def main():
     options.out.mkdir(parents=True, exist_ok=True)
     write_packages(options.out)
     rng = random.Random(options.seed)
+    if options.whole_trees:
+        write_whole_trees(options.out, rng, *options.whole_trees)
+        return
     mix = games()
     distinct = min(options.distinct, max(options.bets, 1))
     templates = [line_template(issue(rng, i, mix[i % len(mix)]), i) for i in range(distinct)]

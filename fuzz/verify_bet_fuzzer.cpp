@@ -2,7 +2,9 @@
 // text, a NUL byte and a transcript text. The bet goes through the C++ decoders and
 // verify_bet, and through zt_core_verify_bet; the C ABI must return the code and
 // message that the C++ results imply. Mappers are registered under the ids of the
-// seed bets, so mutated bets reach the plinko, slot and no-op mappers.
+// seed bets, so mutated bets reach the plinko, slot and no-op mappers. The bet is
+// verified again with a table of proof steps kept from input to input, which must
+// give the same verdict and message.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "gdp/gdp_registry.h"
 #include "gdp/plinko/plinko_mapper.h"
 #include "gdp/slot/slot_mapper.h"
+#include "merkle/step_table.h"
 #include "records/parse.h"
 #include "verifier/verify_bet.h"
 #include "zt/zt_core.h"
@@ -59,7 +62,15 @@ std::pair<std::int32_t, std::string> expected_outcome(std::string_view receipt_t
   auto transcript = zt::records::parse_settlement_transcript(transcript_text);
   if (!transcript) return {2, "failed to parse transcript: " + transcript.error().message()};
   auto verdict = zt::verifier::verify_bet(*receipt, *transcript);
-  if (!verdict) return {3, verdict.error().message()};
+  static zt::merkle::StepTable steps;
+  auto remembered = zt::verifier::verify_bet(*receipt, *transcript, steps);
+  zt::fuzz::require(remembered.has_value() == verdict.has_value(),
+                    "remembered proof steps changed the verdict");
+  if (!verdict) {
+    zt::fuzz::require(remembered.error().message() == verdict.error().message(),
+                      "remembered proof steps changed the message");
+    return {3, verdict.error().message()};
+  }
   return {0, {}};
 }
 

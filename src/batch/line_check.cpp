@@ -41,9 +41,11 @@ void take_receipt_keys(records::BetReceipt&& receipt, LineOutcome& outcome) {
 
 // verified_outcome: the verdict on two decoded documents, which it consumes.
 LineOutcome verified_outcome(records::BetReceipt&& receipt,
-                             const records::SettlementTranscript& transcript) {
+                             const records::SettlementTranscript& transcript,
+                             merkle::StepTable* steps) {
   LineOutcome outcome;
-  auto verdict = verifier::verify_bet(receipt, transcript);
+  auto verdict = steps != nullptr ? verifier::verify_bet(receipt, transcript, *steps)
+                                  : verifier::verify_bet(receipt, transcript);
   if (!verdict) {
     const errors::VerifyError& failure = verdict.error();
     outcome.verdict = failure.kind == errors::VerifyKind::MappingNotImplemented
@@ -79,7 +81,8 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     fast_receipt = records::front_ends::fast_bet_receipt(guess->receipt);
     if (fast_receipt) {
       auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript);
-      if (transcript) return verified_outcome(std::move(*fast_receipt), *transcript);
+      if (transcript)
+        return verified_outcome(std::move(*fast_receipt), *transcript, buffers.steps.get());
     }
   }
 
@@ -97,7 +100,9 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
   if (guess) {
     guessed =
         records::decode_bet_after_fast(std::move(fast_receipt), guess->receipt, guess->transcript);
-    if (*guessed) return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript);
+    if (*guessed)
+      return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript,
+                              buffers.steps.get());
   }
 
   auto documents = split_batch_line(line, buffers.receipt, buffers.transcript);
@@ -114,7 +119,8 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     if (bet.error().receipt) take_receipt_keys(std::move(*bet.error().receipt), outcome);
     return outcome;
   }
-  LineOutcome outcome = verified_outcome(std::move(bet->receipt), bet->transcript);
+  LineOutcome outcome =
+      verified_outcome(std::move(bet->receipt), bet->transcript, buffers.steps.get());
   outcome.name = std::move(documents->name);
   return outcome;
 }

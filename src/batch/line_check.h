@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "merkle/step_table.h"
 #include "records/records.h"
 #include "verifier/check.h"
 
@@ -32,10 +34,12 @@ struct LineOutcome {
   std::string positions_in;
 };
 
-// LineBuffers: room for unescaped documents, reused from line to line.
+// LineBuffers: room for unescaped documents, reused from line to line, and the
+// proof steps hashed so far (none kept when ZT_MERKLE_STEP_TABLE is "off").
 struct LineBuffers {
   std::string receipt;
   std::string transcript;
+  std::unique_ptr<merkle::StepTable> steps = merkle::make_step_table();
 };
 
 // check_line: decodes and verifies the bet on |line| (without its newline) against

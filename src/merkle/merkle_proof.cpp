@@ -31,6 +31,16 @@ crypto::Digest hash_step(std::span<const std::uint8_t> running,
   return hash.finish();
 }
 
+// How many steps ahead a table slot is loaded: a remembered step takes a few
+// nanoseconds, a load from memory about a hundred.
+constexpr std::size_t kPrefetchAhead = 8;
+
+bool is_digest(std::span<const std::uint8_t> bytes) { return bytes.size() == crypto::kSha256Bytes; }
+
+void prefetch_step(const StepTable& steps, const records::MerkleProofNode& node) {
+  if (is_digest(node.hash)) steps.prefetch(node);
+}
+
 }  // namespace
 
 bool verify_merkle_proof(std::span<const std::uint8_t> leaf,
@@ -40,12 +50,32 @@ bool verify_merkle_proof(std::span<const std::uint8_t> leaf,
 }
 
 ProofWalk::ProofWalk(std::span<const std::uint8_t> leaf,
-                     std::span<const records::MerkleProofNode> proof)
-    : rest_(proof), running_(leaf) {}
+                     std::span<const records::MerkleProofNode> proof, StepTable* steps)
+    : rest_(proof),
+      running_(leaf),
+      steps_(steps != nullptr && steps->start_walk() ? steps : nullptr) {
+  if (steps_ == nullptr) return;
+  for (std::size_t i = 0; i < rest_.size() && i < kPrefetchAhead; ++i)
+    prefetch_step(*steps_, rest_[i]);
+}
 
 void ProofWalk::step() {
   if (rest_.empty()) return;
-  running_digest_ = hash_step(running_, rest_.front());
+  const records::MerkleProofNode& node = rest_.front();
+  if (steps_ != nullptr && is_digest(running_) && is_digest(node.hash)) {
+    if (rest_.size() > kPrefetchAhead) prefetch_step(*steps_, rest_[kPrefetchAhead]);
+    const std::span<const std::uint8_t, crypto::kSha256Bytes> running(running_.data(),
+                                                                      running_.size());
+    if (const crypto::Digest* known = steps_->find(running, node)) {
+      running_digest_ = *known;
+    } else {
+      const crypto::Digest parent = hash_step(running_, node);
+      steps_->remember(running, node, parent);
+      running_digest_ = parent;
+    }
+  } else {
+    running_digest_ = hash_step(running_, node);
+  }
   running_ = running_digest_;
   rest_ = rest_.subspan(1);
 }

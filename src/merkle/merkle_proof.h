@@ -6,6 +6,7 @@
 #include <span>
 
 #include "crypto/sha256.h"
+#include "merkle/step_table.h"
 #include "records/records.h"
 
 namespace zt::merkle {
@@ -19,10 +20,13 @@ bool verify_merkle_proof(std::span<const std::uint8_t> leaf,
 
 // ProofWalk: the same walk taken a step at a time. Each step's hash needs the one
 // before, so a caller can do independent hashing between steps, and the CPU runs
-// both at once; the result is the same as verify_merkle_proof's.
+// both at once; the result is the same as verify_merkle_proof's. Given a table, a
+// step of two digests already in it is taken from there instead of hashed, and a
+// step hashed is put in it.
 class ProofWalk {
  public:
-  ProofWalk(std::span<const std::uint8_t> leaf, std::span<const records::MerkleProofNode> proof);
+  ProofWalk(std::span<const std::uint8_t> leaf, std::span<const records::MerkleProofNode> proof,
+            StepTable* steps = nullptr);
   ProofWalk(const ProofWalk&) = delete;
   ProofWalk& operator=(const ProofWalk&) = delete;
 
@@ -37,6 +41,7 @@ class ProofWalk {
   std::span<const records::MerkleProofNode> rest_;
   crypto::Digest running_digest_;
   std::span<const std::uint8_t> running_;  // the leaf until the first step
+  StepTable* steps_;
 };
 
 }  // namespace zt::merkle

@@ -41,11 +41,12 @@ struct NoObserver {
 };
 
 // run_bet_checks: the checks of verify_bet, reported to |observer| in order. The
-// observer is told about each check that is made, and about no other.
+// observer is told about each check that is made, and about no other. |steps|, if
+// given, holds proof steps already hashed in this run.
 template <typename Observer>
 [[nodiscard]] std::expected<VerificationSummary, errors::VerifyError> run_bet_checks(
     const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
-    Observer& observer) {
+    Observer& observer, merkle::StepTable* steps = nullptr) {
   using errors::VerifyError;
 
   const bool same_bet = receipt.bet_id == transcript.bet_id;
@@ -59,7 +60,7 @@ template <typename Observer>
   // seed, beacon and entropy digests need none of it, so they are computed between
   // its first steps, where the CPU runs both chains at once. The checks are still
   // judged, and observed, in their order.
-  merkle::ProofWalk walk(receipt.bet_leaf, receipt.merkle_proof);
+  merkle::ProofWalk walk(receipt.bet_leaf, receipt.merkle_proof, steps);
   walk.step();
   const crypto::Digest leaf = crypto::commitment_leaf_hash(commitment);
   walk.step();

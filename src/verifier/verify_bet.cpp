@@ -9,4 +9,11 @@ std::expected<VerificationSummary, errors::VerifyError> verify_bet(
   return run_bet_checks(receipt, transcript, observer);
 }
 
+std::expected<VerificationSummary, errors::VerifyError> verify_bet(
+    const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
+    merkle::StepTable& steps) {
+  NoObserver observer;
+  return run_bet_checks(receipt, transcript, observer, &steps);
+}
+
 }  // namespace zt::verifier

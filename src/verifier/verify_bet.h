@@ -13,4 +13,10 @@ namespace zt::verifier {
 [[nodiscard]] std::expected<VerificationSummary, errors::VerifyError> verify_bet(
     const records::BetReceipt& receipt, const records::SettlementTranscript& transcript);
 
+// verify_bet with a table of proof steps shared by the bets of one run (the same
+// result; the bets of one tree then hash their shared steps once).
+[[nodiscard]] std::expected<VerificationSummary, errors::VerifyError> verify_bet(
+    const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
+    merkle::StepTable& steps);
+
 }  // namespace zt::verifier

@@ -6,6 +6,7 @@ import hashlib
 import io
 import json
 import os
+import random
 import re
 import signal
 import time
@@ -616,6 +617,48 @@ def test_batch_results_file_has_one_object_per_line_in_input_order(tmp_path):
     decode_failures = [row for row in rows if row["code"] == 2 and row["bet_id"] is None]
     assert decode_failures and all(row["positions_in"] in ("receipt", None)
                                    for row in decode_failures)
+
+
+def test_batch_gives_the_same_bytes_with_and_without_remembered_proof_steps(tmp_path):
+    # The bets of one tree in a shuffled order, some spoilt as generated_batch does and
+    # some with one proof node spoilt (a bit of its hash, or its side) on a level whose
+    # steps the other bets of the tree have hashed already.
+    text, expected = generated_batch(3_000)
+    lines = text.splitlines()
+    for number, line in enumerate(lines, start=1):
+        if number in expected or not line.strip() or number % 17 != 3:
+            continue
+        bet = json.loads(line)
+        if not isinstance(bet.get("receipt"), dict):
+            continue
+        node = bet["receipt"]["merkle_proof"][number % len(bet["receipt"]["merkle_proof"])]
+        if number % 2:
+            node["hash"] = node["hash"][:-1] + ("0" if node["hash"][-1] != "0" else "1")
+        else:
+            node["position"] = "left" if node["position"] == "right" else "right"
+        lines[number - 1] = json.dumps(bet, separators=(",", ":"))
+        expected[number] = "merkle proof failed to reconstruct reported root"
+    order = list(range(len(lines)))
+    random.Random(28).shuffle(order)
+    batch = tmp_path / "bets.jsonl"
+    batch.write_text("".join(lines[i] + "\n" for i in order), encoding="utf-8")
+    expected_at = {order.index(number - 1) + 1: message for number, message in expected.items()}
+
+    outputs = {}
+    for table in ("on", "off"):
+        # The summary names the files written: the same names in both runs.
+        (tmp_path / table).mkdir()
+        results, failures = tmp_path / table / "results.jsonl", tmp_path / table / "failures.tsv"
+        env = {**os.environ, "ZT_MERKLE_STEP_TABLE": table}
+        done = subprocess.run([TOOL, "batch", batch, "--gdp", PLINKO, "--noop", "dice-noop",
+                               "--jobs", "2", "--results", results.name, "--failures",
+                               failures.name], capture_output=True, env=env, cwd=tmp_path / table,
+                              timeout=300)
+        assert done.returncode == 3
+        summary = [line for line in done.stdout.decode().splitlines() if "bets/s" not in line]
+        outputs[table] = (results.read_bytes(), failures.read_bytes(), summary, done.stderr)
+        assert failures_file(failures) == sorted(expected_at.items())
+    assert outputs["on"] == outputs["off"]
 
 
 def test_batch_summary_stays_bounded_when_every_line_fails_differently(tmp_path):
