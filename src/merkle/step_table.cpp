@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <string_view>
 
@@ -13,8 +12,8 @@ namespace {
 
 constexpr std::size_t kSlots = std::size_t{1} << StepTable::kSlotBits;
 
-// Which side the sibling stands on; 0 marks a slot never written.
-constexpr std::uint8_t kEmpty = 0;
+// Which side the sibling stands on, 1 or 2: a slot never written holds 0, so it
+// matches no step.
 std::uint8_t side_of(const records::MerkleProofNode& sibling) {
   return sibling.position == records::ProofPosition::right ? 1 : 2;
 }
@@ -49,8 +48,8 @@ bool StepTable::start_walk() {
   // calloc's zeroed pages come from the system untouched: a short run pays only for
   // the slots it writes.
   slots_ = static_cast<Slot*>(std::calloc(kSlots, sizeof(Slot)));
-  if (slots_ == nullptr) throw std::bad_alloc();
-  return true;
+  // Without its memory the walk hashes every step, as without a table.
+  return slots_ != nullptr;
 }
 
 std::size_t StepTable::slot_of(const records::MerkleProofNode& sibling) const {

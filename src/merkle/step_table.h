@@ -29,7 +29,8 @@ class StepTable {
   StepTable& operator=(const StepTable&) = delete;
 
   // start_walk: whether the walk about to start may use the table; false for the
-  // first walk, whose steps could only serve later ones at the cost of the slots.
+  // first walk, whose steps could only serve later ones at the cost of the slots,
+  // and when the slots cannot be allocated (every step is then hashed).
   bool start_walk();
   // prefetch: starts loading the slot of |sibling|'s step, so that find, a few steps
   // later, does not wait on memory.
