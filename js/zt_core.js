@@ -35,9 +35,18 @@ class LibraryStopped extends Error {
   }
 }
 
-function wasiImports(getMemory) {
+function wasiImports(getMemory, randomSource) {
   const view = () => new DataView(getMemory().buffer);
   return {
+    random_get(buffer, length) {
+      // The library keys its table of remembered proof steps with random bytes;
+      // getRandomValues fills at most 65536 bytes a call.
+      for (let done = 0; done < length; done += 65536) {
+        const size = Math.min(65536, length - done);
+        randomSource.getRandomValues(new Uint8Array(getMemory().buffer, buffer + done, size));
+      }
+      return WASI_SUCCESS;
+    },
     environ_sizes_get(countOut, sizeOut) {
       view().setUint32(countOut, 0, true);
       view().setUint32(sizeOut, 0, true);
@@ -70,6 +79,14 @@ function defaultWasmLocation() {
   return new URL("./zt_core.wasm", import.meta.url);
 }
 
+// randomSource: the platform's Web Crypto object (a global in browsers and newer
+// Node versions; Node 18 has it in node:crypto).
+async function randomSource() {
+  if (globalThis.crypto?.getRandomValues) return globalThis.crypto;
+  const { webcrypto } = await import("node:crypto");
+  return webcrypto;
+}
+
 async function readFileUrl(url) {
   const { readFile } = await import("node:fs/promises");
   return readFile(url);
@@ -97,9 +114,10 @@ async function compile(wasm) {
  */
 export async function loadVerifier(options = {}) {
   const module = await compile(options.wasm ?? defaultWasmLocation());
+  const random = await randomSource();
   let memory = null;
   const instance = await WebAssembly.instantiate(module, {
-    wasi_snapshot_preview1: wasiImports(() => memory),
+    wasi_snapshot_preview1: wasiImports(() => memory, random),
   });
   memory = instance.exports.memory;
   instance.exports._initialize();
