@@ -164,10 +164,18 @@ def tree_range(text: str):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("out", type=Path)
-    parser.add_argument("--bets", type=int, default=10_000)
-    parser.add_argument("--distinct", type=int, default=4096)
-    parser.add_argument("--seed", default="zt corpus")
+    parser.add_argument("out", type=Path, metavar="OUT_DIR",
+                        help="the directory to write into (made if missing)")
+    parser.add_argument("--bets", type=int, default=10_000, metavar="N",
+                        help="lines of bets.jsonl (default 10000)")
+    parser.add_argument("--distinct", type=int, default=4096, metavar="D",
+                        help="distinct bets issued; line i repeats bet i %% D under its own "
+                        "bet id (default 4096)")
+    parser.add_argument("--seed", default="zt corpus", metavar="TEXT",
+                        help="seed of the random choices: the same seed writes the same files "
+                        "(default 'zt corpus')")
+    parser.add_argument("--quiet", action="store_true",
+                        help="do not say what was written")
     parser.add_argument("--whole-trees", type=tree_range, metavar="LOW-HIGH",
                         help="every bet of trees of 2^LOW to 2^HIGH bets, shuffled")
     options = parser.parse_args()
@@ -194,6 +202,17 @@ def main():
                 out.write("".join(chunk))
                 chunk.clear()
         out.write("".join(chunk))
+    if not options.quiet:
+        print(written_report(options.out, options.bets, len(mix)))
+
+
+def written_report(out: Path, bets: int, packages: int) -> str:
+    """What was written, and the command that verifies it."""
+    size = (out / "bets.jsonl").stat().st_size
+    return (f"wrote {bets} bets ({size / 1e6:.1f} MB) to {out / 'bets.jsonl'} and {packages} "
+            f"signed packages to {out / 'packages'}\n"
+            f"verify them with:  cd {out} && zt-verify batch bets.jsonl "
+            "$(cat gdp_args.txt)")
 
 
 if __name__ == "__main__":

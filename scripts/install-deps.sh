@@ -9,11 +9,19 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev libcli11-dev
   python3 python3-dev python3-pytest python3-cryptography pybind11-dev python3-mypy
   binutils
-  libicu-dev libcpp-httplib-dev
+  libicu-dev
   chromium chromium-driver python3-selenium
   python3-dask python3-distributed
   dpkg-dev file
+  # The wasm build (cmake/wasm/): clang 19 for wasm32-wasi with its C and C++
+  # libraries; perl and make run OpenSSL's Configure for its headers.
+  clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+  libclang-rt-19-dev-wasm32 wasi-libc perl make
 )
+# Node and npm for the JavaScript package's tests: Debian's, unless a node and an
+# npm are already installed (from any source).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,12 +32,14 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all build and test packages are present"
-  exit 0
+else
+  echo "install-deps: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The Debian sources the wasm build compiles its dependencies from.
+"$(dirname "$0")/fetch-wasm-sources.sh"

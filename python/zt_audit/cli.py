@@ -8,6 +8,7 @@ error: counts are only reported when every range was verified."""
 
 import argparse
 import contextlib
+import importlib.util
 import logging
 import os
 import signal
@@ -15,12 +16,23 @@ import sys
 import time
 import uuid
 
-from .packages import ArgumentProblem, load_packages, parse_signer_keys
+from .progress import ProgressLine
 from .report import FailuresFile, ResultsDirectory, ShardCounts, Tally
-from .shards import InputError, cut_ranges, find_shards
 from .text import json_text, visible_text
-from .worker import (PLUGIN_NAME, PackagePlugin, PackageRefused, ShardUnreadable, WorkerNotReady,
-                     verify_range)
+
+# The run needs Dask; --help and usage errors do not, so a Python without it still
+# gets them, and then one sentence saying what to install.
+try:
+    import dask  # noqa: F401
+    import distributed  # noqa: F401
+except ImportError as missing:
+    DASK_MISSING = missing
+else:
+    DASK_MISSING = None
+    from .packages import ArgumentProblem, load_packages, parse_signer_keys
+    from .shards import InputError, cut_ranges, find_shards
+    from .worker import (PLUGIN_NAME, PackagePlugin, PackageRefused, ShardUnreadable,
+                         WorkerNotReady, verify_range)
 
 EXIT_VERIFIED = 0
 EXIT_BAD_INPUT = 1  # bad argument, unreadable file, or the cluster could not finish the run
@@ -133,6 +145,8 @@ def main(argv=None) -> int:
     except UsageError as error:
         parser.print_usage(sys.stderr)
         return _report_usage_error(str(error), "--json" in (argv if argv is not None else sys.argv))
+    if DASK_MISSING is not None:
+        return _report_usage_error(dask_missing_sentence(), options.json)
     summary = {"exit_code": EXIT_VERIFIED, "message": None}
     started = time.monotonic()
     try:
@@ -148,6 +162,31 @@ def main(argv=None) -> int:
     return summary["exit_code"]
 
 
+SYSTEM_PYTHON = "/usr/bin/python3"
+DASK_PACKAGES = "python3-dask python3-distributed"
+
+
+def dask_missing_sentence() -> str:
+    """What to do when this interpreter cannot import Dask: the Debian packages and
+    the interpreter they install into, in one sentence."""
+    here = sys.executable or "this Python"
+    if os.path.realpath(here) != os.path.realpath(SYSTEM_PYTHON) and _has_dask(SYSTEM_PYTHON):
+        return (f"zt_audit needs Dask, which {here} cannot import; {SYSTEM_PYTHON} has it "
+                f"(Debian's {DASK_PACKAGES}): run {SYSTEM_PYTHON} -m zt_audit instead")
+    return (f"zt_audit needs Dask, which {here} cannot import: install the Debian packages "
+            f"{DASK_PACKAGES} (apt-get install {DASK_PACKAGES}) and run "
+            f"{SYSTEM_PYTHON} -m zt_audit")
+
+
+def _has_dask(python: str) -> bool:
+    import subprocess
+    try:
+        return subprocess.run([python, "-c", "import dask, distributed"], capture_output=True,
+                              timeout=60).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
 def _report_usage_error(message: str, as_json: bool) -> int:
     if as_json:
         print(json_text({"command": None, "exit_code": EXIT_BAD_INPUT, "message": message}))
@@ -161,7 +200,7 @@ def _run(options, summary):
     try:
         if any("\0" in gdp_id for gdp_id in options.noop):
             raise ArgumentProblem("--noop: a game id cannot hold a NUL character")
-        shards = find_shards(options.shards)
+        shards, summary["skipped_files"] = find_shards(options.shards)
         summary["shards"] = shards
     except (ArgumentProblem, InputError) as problem:
         raise RunStopped(EXIT_BAD_INPUT, str(problem)) from None
@@ -176,9 +215,14 @@ def _run(options, summary):
         except OSError as error:
             raise RunStopped(EXIT_BAD_INPUT,
                              f"cannot read {error.filename}: {error.strerror}") from None
-        with _cluster(options, summary) as client:
-            run_id = _register_on_workers(client, packages, options.noop)
-            tally = _verify(client, run_id, jobs, options, summary, failures, results)
+        progress = ProgressLine(not options.no_progress and sys.stderr.isatty())
+        try:
+            with _cluster(options, summary, progress) as client:
+                progress.status("registering the packages on the workers ...")
+                run_id = _register_on_workers(client, packages, options.noop, progress)
+                tally = _verify(client, run_id, jobs, summary, failures, results, progress)
+        finally:
+            progress.clear()
     except BaseException:
         if failures is not None:
             failures.close()
@@ -229,32 +273,40 @@ def _open_output(kind, path):
 
 
 @contextlib.contextmanager
-def _cluster(options, summary):
+def _cluster(options, summary, progress):
     from distributed import Client, LocalCluster
 
     cluster = None
     try:
         if options.scheduler:
+            progress.status(f"connecting to the scheduler at {options.scheduler} ...")
             try:
                 client = Client(options.scheduler, timeout="20s")
             except (OSError, TimeoutError) as error:
                 raise RunStopped(EXIT_BAD_INPUT,
                                  f"cannot reach the scheduler at {options.scheduler}: {error}") from None
-            if "dashboard" in client.scheduler_info().get("services", {}):
-                summary["dashboard"] = client.dashboard_link
-                print(f"dashboard: {client.dashboard_link}", file=sys.stderr, flush=True)
         else:
             workers = options.local_workers or os.cpu_count() or 1
+            progress.status(f"starting {_count_of(workers, 'worker', 'workers')} on this machine ...")
             # Ctrl-C on a terminal reaches every process of the foreground group: the
             # worker processes start with SIGINT ignored, so that only this process
             # stops the run and the workers live until their results are read.
             previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
             try:
+                # Port 0: the dashboard takes a free port, so a second audit (or any
+                # other program on Dask's usual port) does not make it complain.
                 cluster = LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                       dashboard_address=None, silence_logs=logging.ERROR)
+                                       dashboard_address=":0", silence_logs=logging.ERROR)
             finally:
                 signal.signal(signal.SIGINT, previous)
             client = Client(cluster)
+        # The scheduler serves its dashboard only with bokeh installed; the port it
+        # keeps without bokeh answers health checks alone, so it is not advertised.
+        dashboard = "dashboard" in client.scheduler_info().get("services", {})
+        if dashboard and (options.scheduler or importlib.util.find_spec("bokeh")):
+            summary["dashboard"] = client.dashboard_link
+            progress.clear()
+            print(f"dashboard: {client.dashboard_link}", file=sys.stderr, flush=True)
     except RunStopped:
         raise
     except Exception as error:
@@ -267,7 +319,7 @@ def _cluster(options, summary):
             cluster.close()
 
 
-def _register_on_workers(client, packages, noop_ids) -> str:
+def _register_on_workers(client, packages, noop_ids, progress) -> str:
     """Registers the packages on every worker, present and future; the run's id."""
     run_id = uuid.uuid4().hex
     plugin = PackagePlugin(run_id, packages, noop_ids)
@@ -277,19 +329,36 @@ def _register_on_workers(client, packages, noop_ids) -> str:
         except WorkerNotReady as stale:
             # A worker of a long-lived cluster served another audit: its registry
             # may hold mappers this run does not have. Fresh processes have none.
+            progress.clear()
             print(f"restarting the workers: {stale}", file=sys.stderr, flush=True)
             client.restart()
-            client.register_worker_plugin(plugin, name=PLUGIN_NAME)
+            _register_after_restart(client, plugin)
     except PackageRefused as refusal:
         raise RunStopped(EXIT_PACKAGE_REFUSED, f"on a worker, {refusal}") from None
-    except WorkerNotReady as problem:
+    except (WorkerNotReady, OSError) as problem:
         raise RunStopped(EXIT_BAD_INPUT, f"a worker cannot take part: {problem}") from None
     return run_id
 
 
-def _verify(client, run_id, jobs, options, summary, failures, results):
+RESTART_TRIES = 5
+
+
+def _register_after_restart(client, plugin):
+    """Registers |plugin| on the restarted workers. Right after a restart the scheduler
+    may still list a worker that is going away, and the broadcast to it fails to
+    connect: that try is repeated, a second apart, as the list settles."""
+    for attempt in range(RESTART_TRIES):
+        try:
+            client.register_worker_plugin(plugin, name=PLUGIN_NAME)
+            return
+        except OSError:  # distributed's CommClosedError and connection timeouts
+            if attempt + 1 == RESTART_TRIES:
+                raise
+            time.sleep(1)
+
+
+def _verify(client, run_id, jobs, summary, failures, results, progress):
     from distributed import as_completed
-    from distributed.diagnostics.progressbar import progress
 
     want_every_verdict = results is not None
     started = time.monotonic()
@@ -305,13 +374,14 @@ def _verify(client, run_id, jobs, options, summary, failures, results):
                                            pure=False, retries=2)
                     submitted.append((index, job, future))
             futures = [future for *_, future in submitted]
-            if futures and not options.no_progress and sys.stderr.isatty():
-                with contextlib.redirect_stdout(sys.stderr):  # Dask draws on standard output
-                    progress(futures)
+            done = 0
+            progress.counts(done, len(futures), 0, 0)
             for future in as_completed(futures):
                 if future.status == "error":
                     break  # the first failure ends the run; the rest is cancelled below
                 reader.read_finished()
+                done += 1
+                progress.counts(done, len(futures), tally.total("total"), tally.total("failed"))
             for index, job, future in submitted[reader.position:]:
                 if future.status == "error":
                     failure = _task_failure(jobs[index][0], job, future.exception())
@@ -449,6 +519,7 @@ def _summary_json(options, summary) -> dict:
         "exit_code": summary["exit_code"],
         "message": summary["message"],
         "files": [shard.name for shard in shards],
+        "skipped_files": summary.get("skipped_files"),
         "failures_file": options.failures,
         "results_dir": options.results,
         "scheduler": options.scheduler,
@@ -459,7 +530,7 @@ def _summary_json(options, summary) -> dict:
     }
     for key in ("shards", "lines", "total", "verified", "failed", "unregistered",
                 "unchecked_outcomes", "failures", "other_failures", "duplicates", "interrupted",
-                "seconds", "bets_per_second"):
+                "seconds", "bets_per_second", "hints"):
         out[key] = None
     if tally is None:
         return out
@@ -478,8 +549,18 @@ def _summary_json(options, summary) -> dict:
                       **_place_json("", tally, d.place)} for d in duplicates.examples]}
     out["interrupted"] = tally.interrupted
     out["seconds"] = seconds
-    out["bets_per_second"] = out["total"] / seconds if seconds else 0
+    out["bets_per_second"] = _rate(out["total"], seconds)
+    out["hints"] = _hints(tally, shards)
     return out
+
+
+# A rate over a shorter run says more about the clock than about the verifier.
+MIN_RATE_SECONDS = 0.1
+
+
+def _rate(bets: int, seconds):
+    """Bets per second, or None for a run shorter than MIN_RATE_SECONDS."""
+    return bets / seconds if seconds and seconds >= MIN_RATE_SECONDS else None
 
 
 def _count_of(count: int, singular: str, plural: str) -> str:
@@ -525,9 +606,16 @@ def _print_text(options, summary):
     print(f"  {_count_of(tally.unchecked_outcomes, 'bet was', 'bets were')} accepted without "
           "an outcome check (--noop)")
     seconds = summary["seconds"]
-    rate = total / seconds if seconds else 0
-    print(f"  {seconds:.3f} s, {rate:.0f} bets/s on {_count_of(summary['workers'], 'worker', 'workers')}, "
-          f"{_count_of(summary['tasks'], 'task', 'tasks')}")
+    rate = _rate(total, seconds)
+    rate_text = f", {rate:.0f} bets/s" if rate is not None else ""
+    short = " (too short a run to give a rate)" if rate is None else ""
+    print(f"  {seconds:.3f} s{rate_text} on {_count_of(summary['workers'], 'worker', 'workers')}, "
+          f"{_count_of(summary['tasks'], 'task', 'tasks')}{short}")
+    skipped = summary.get("skipped_files")
+    if skipped:
+        print(f"  skipped  {_count_of(skipped, 'other file', 'other files')} in the directories "
+              "given (a directory contributes only *.jsonl, *.jsonl.gz, *.ndjson and *.ndjson.gz "
+              "files; name other files one by one to read them)")
     groups = tally.groups.groups()
     other = tally.groups.other()
     if groups:
@@ -549,10 +637,56 @@ def _print_text(options, summary):
         print(f"  failing lines written to {visible_text(options.failures)}")
     if options.results and tally.total("lines"):
         print(f"  per-line results written to {visible_text(options.results)}")
-    if total == 0 and tally.total("lines") == 0 and not tally.interrupted:
-        print("  hint     the shards are empty (or the directories given hold no files); "
-              "each shard holds one bet per line")
+    for hint in _hints(tally, summary.get("shards") or []):
+        print(f"  hint     {visible_text(hint)}")
+
+
+# The library's message for a bet whose game has no mapper ends with the game's id.
+UNREGISTERED = "deterministic mapping verification not yet implemented for GDP "
+
+
+def _unregistered_hint(games: list) -> str:
+    """The advice zt-verify gives for games without a package, in zt_audit's options."""
+    if len(games) == 1:
+        return (f"no package for game {games[0]} was given: add --gdp FILE with the game's "
+                f"package (a tar or tar.gz file from the operator), or --noop {games[0]} to "
+                "check everything but the outcome")
+    named = ", ".join(games[:-1]) + " and " + games[-1]
+    return (f"no package was given for the games {named}: add --gdp FILE with each game's "
+            "package (a tar or tar.gz file from the operator), or --noop ID for a game whose "
+            "outcomes need not be checked")
+
+
+def _shards_named(shards: list) -> str:
+    names = [shard.name for shard in shards[:3]]
+    more = f" and {len(shards) - 3} more" if len(shards) > 3 else ""
+    return ", ".join(names) + more
+
+
+def _hints(tally, shards) -> list:
+    """Advice on what the failures have in common, most specific first."""
+    hints = []
+    failed = tally.total("failed") > 0
+    with_bom = [shard for shard in shards if shard.byte_order_mark]
+    if failed and with_bom:
+        hints.append(f"{_shards_named(with_bom)} start{'s' if len(with_bom) == 1 else ''} with "
+                     "a byte order mark (the bytes EF BB BF), which makes the first line fail: "
+                     "save the file as UTF-8 without a BOM")
+    with_cr = [shard for shard in shards if shard.carriage_return_lines]
+    if failed and with_cr:
+        hints.append(f"the lines of {_shards_named(with_cr)} end with a carriage return alone "
+                     "(CR), so they run together into one: each shard holds lines that end "
+                     "with LF or CRLF; convert the line endings to LF")
+    groups = tally.groups.groups()
+    games = [g.message[len(UNREGISTERED):] for g in groups
+             if g.message.startswith(UNREGISTERED) and len(g.message) > len(UNREGISTERED)]
+    if games:
+        hints.append(_unregistered_hint(games))
     if any(g.message.startswith("line ends inside its JSON object") for g in groups):
-        print("  hint     some lines end inside a JSON object, as in a pretty-printed document: "
-              "each shard holds one bet per line; verify a single bet with "
-              "'zt-verify bet RECEIPT TRANSCRIPT'")
+        hints.append("some lines end inside a JSON object, as in a pretty-printed document: "
+                     "each shard holds one bet per line; verify a single bet with "
+                     "'zt-verify bet RECEIPT TRANSCRIPT'")
+    if tally.total("total") == 0 and tally.total("lines") == 0 and not tally.interrupted:
+        hints.append("the shards are empty (or the directories given hold no shard files); "
+                     "each shard holds one bet per line")
+    return hints

@@ -24,7 +24,16 @@ def without_positions(message: str) -> str:
     return _POSITION.sub("", message)
 
 
+NOT_UTF8 = "line is not UTF-8: byte "
+NOT_UTF8_GROUP = "line is not UTF-8: a byte does not start or continue a UTF-8 character"
+
+
 def group_key(message: str) -> str:
+    """The message a failure is grouped under: without positions, and every
+    "line is not UTF-8: byte 0x.." as one message whatever the byte (a binary file
+    would otherwise make a group per byte value)."""
+    if message.startswith(NOT_UTF8):
+        return NOT_UTF8_GROUP
     key = without_positions(message)
     data = key.encode("utf-8")
     if len(data) <= MESSAGE_BYTES:

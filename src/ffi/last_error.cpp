@@ -2,15 +2,16 @@
 #include "ffi/last_error.h"
 
 #include <atomic>
-#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "platform/locks.h"
 
 namespace zt::ffi {
 namespace {
 
 struct LastErrorSlot {
-  std::mutex mutex;
+  platform::Mutex mutex;
   std::optional<std::string> message;
   // Mirrors message.has_value(), written under the mutex; lets a clear of an
   // empty slot skip the lock, which every successful call would otherwise take.

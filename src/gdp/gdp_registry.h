@@ -4,12 +4,12 @@
 #pragma once
 
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "gdp/outcome_mapper.h"
+#include "platform/locks.h"
 
 namespace zt::gdp {
 
@@ -33,7 +33,7 @@ class GdpRegistry {
 
   GdpRegistry() = default;
 
-  mutable std::shared_mutex lock_;
+  mutable platform::SharedMutex lock_;
   std::unordered_map<std::string, MapperHandle, KeyHash, std::equal_to<>> mappers_;
 };
 

@@ -27,12 +27,12 @@
 
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 
 #include "json/decoder.h"
 #include "json/text_position.h"
 #include "json/token_scan.h"
+#include "platform/out_of_memory.h"
 
 namespace zt::json {
 namespace {
@@ -109,7 +109,7 @@ class EventAdapter {
 // realloc leaves is still the reader's, and its destructor frees it.
 class CheckedAllocator {
  public:
-  static const bool kNeedFree = true;
+  [[maybe_unused]] static const bool kNeedFree = true;  // part of the allocator concept
   void* Malloc(std::size_t size) {
     if (size == 0) return nullptr;
     return checked(std::malloc(size));
@@ -125,7 +125,7 @@ class CheckedAllocator {
 
  private:
   static void* checked(void* block) {
-    if (block == nullptr) throw std::bad_alloc();
+    if (block == nullptr) platform::out_of_memory();
     return block;
   }
 };

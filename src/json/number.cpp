@@ -2,7 +2,10 @@
 #include "json/number.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace zt::json {
@@ -37,7 +40,33 @@ std::int64_t leading_magnitude(std::string_view digits) {
   return exponent - static_cast<std::int64_t>(first == std::string_view::npos ? 0 : first);
 }
 
+bool has_nonzero_digit(std::string_view token) {
+  const std::string_view significand = token.substr(0, token.find_first_of("eE"));
+  return significand.find_first_of("123456789") != std::string_view::npos;
+}
+
 }  // namespace
+
+DecimalDouble read_double(std::string_view token) {
+#if defined(__cpp_lib_to_chars)
+  DecimalDouble out;
+  const auto result = std::from_chars(token.data(), token.data() + token.size(), out.value);
+  out.out_of_range = result.ec == std::errc::result_out_of_range;
+  return out;
+#else
+  return read_double_with_strtod(token);
+#endif
+}
+
+DecimalDouble read_double_with_strtod(std::string_view token) {
+  // strtod rounds correctly too, but sets ERANGE also for exact subnormal results,
+  // so the range is judged from the value: infinite, or zero from nonzero digits.
+  // A JSON number token is already in a form strtod reads whole in the C locale.
+  const std::string text(token);
+  const double value = std::strtod(text.c_str(), nullptr);
+  const bool out_of_range = std::isinf(value) || (value == 0 && has_nonzero_digit(token));
+  return {value, out_of_range};
+}
 
 std::optional<Number> classify_number(std::string_view token) {
   const bool negative = !token.empty() && token[0] == '-';
@@ -62,9 +91,8 @@ std::optional<Number> classify_number(std::string_view token) {
       return Number{Number::Kind::kSigned, 0, value, 0};
     }
   }
-  double value = 0;
-  const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  auto [value, out_of_range] = read_double(token);
+  if (out_of_range) {
     if (leading_magnitude(digits) > 0) return std::nullopt;
     value = negative ? -0.0 : 0.0;
   }

@@ -63,7 +63,10 @@ class Value {
   }
 
   const Storage& storage() const { return storage_; }
-  friend bool operator==(const Value&, const Value&) = default;
+  // Written out, not defaulted: libc++ 19 counts a class with a defaulted
+  // operator== as trivially relocatable and then moves the Values of a growing
+  // vector byte by byte, which breaks the std::map inside each Object.
+  friend bool operator==(const Value& a, const Value& b) { return a.storage_ == b.storage_; }
 
  private:
   Storage storage_;

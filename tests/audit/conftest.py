@@ -31,10 +31,10 @@ def cluster():
             yield local, client
 
 
-def run_audit(*args, timeout=300):
+def run_audit(*args, timeout=300, cwd=None):
     """zt_audit's exit code, its --json summary and its standard error."""
     done = subprocess.run([sys.executable, "-m", "zt_audit", *map(str, args), "--json"],
-                          capture_output=True, timeout=timeout)
+                          capture_output=True, timeout=timeout, cwd=cwd)
     summary = json.loads(done.stdout)
     assert summary["exit_code"] == done.returncode
     return done.returncode, summary, done.stderr.decode()

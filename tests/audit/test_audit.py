@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 import pytest
-from conftest import EXAMPLES, PACKAGES, SIGNER, run_audit, run_batch
+from conftest import EXAMPLES, PACKAGES, PLINKO, SIGNER, run_audit, run_batch
 
 EXAMPLE_LINES = (EXAMPLES / "batch.jsonl").read_bytes().splitlines()
 DICE = {"receipt": json.loads((EXAMPLES / "dice-1.receipt.json").read_text()),
@@ -104,7 +104,7 @@ SHOWN_NAMES = {HOSTILE_SHARD: "hostile\\t\\u{1b}[2J\\u{202e}.jsonl"}
 
 def write_shards(directory):
     """The shards, in the directory's sorted order: (file name, plain text). The
-    .data one is written gzip-compressed."""
+    .ndjson one is written gzip-compressed: its first bytes, not its name, say so."""
     mixed = b"\n".join(EXAMPLE_LINES + ODD_LINES + [dice()])  # no final newline
     mutated = b"\n".join(mutated_lines(400)) + b"\n"
     big = b"".join(line + b"\n" + (b"\n" if i % 17 == 0 else b"")
@@ -112,9 +112,9 @@ def write_shards(directory):
     hostile = b"\n".join(MANY_MESSAGES + [dice(name="\x1b]0;title\x07", bet_id="\x1b[1A")]) + b"\n"
     shards = [("big.jsonl", big), ("empty.jsonl", b""), (HOSTILE_SHARD, hostile),
               ("mixed.jsonl", mixed), ("mutated.jsonl", mutated),
-              ("packed.jsonl.data", mixed + b"\n" + big)]
+              ("packed.ndjson", mixed + b"\n" + big)]
     for name, text in shards:
-        (directory / name).write_bytes(gzip.compress(text) if name.endswith(".data") else text)
+        (directory / name).write_bytes(gzip.compress(text) if name.endswith(".ndjson") else text)
     return shards
 
 
@@ -191,6 +191,10 @@ def test_shards_give_the_verdicts_of_zt_verify_batch(tmp_path, cluster):
     assert reference.summary["other_failures"]["count"] > 0
     assert reference.summary["duplicates"]["count"] > 10
     assert reference.summary["unregistered"] > 0 and reference.summary["unchecked_outcomes"] > 0
+    # What else lies in a folder of shards is skipped, and counted.
+    (directory / "README.md").write_text("# bets of March\n", encoding="utf-8")
+    (directory / "plinko-classic.tar.gz").write_bytes(PLINKO.read_bytes())
+    (directory / "pretty.json").write_bytes(json.dumps(json.loads(EXAMPLE_LINES[0]), indent=2).encode())
     failures, results = tmp_path / "failures.tsv", tmp_path / "results"
     code, summary, _ = run_audit(directory, "--scheduler", local.scheduler_address, *PACKAGES,
                                  "--signer", SIGNER, "--range-bytes", "8K",
@@ -198,6 +202,7 @@ def test_shards_give_the_verdicts_of_zt_verify_batch(tmp_path, cluster):
     assert code == 3
     assert summary["tasks"] > len(shards) + 10  # the big shard was cut into many ranges
     assert summary["files"] == [str(directory / name) for name, _ in shards]
+    assert summary["skipped_files"] == 3
     check_same_as_batch(reference, summary, failures, results)
 
 
@@ -359,3 +364,118 @@ def test_argument_and_input_errors(tmp_path):
     for args, message in cases:
         code, summary, _ = run_audit(*args, "--scheduler", "tcp://127.0.0.1:9")
         assert (code, summary["message"]) == (1, message)
+
+
+def test_files_named_one_by_one_are_read_whatever_their_names(tmp_path, cluster):
+    local, _ = cluster
+    named = tmp_path / "bets.txt"
+    named.write_bytes(b"\n".join(EXAMPLE_LINES[:2]) + b"\n")
+    code, summary, _ = run_audit(named, "--scheduler", local.scheduler_address, *PACKAGES)
+    assert (code, summary["total"], summary["skipped_files"]) == (0, 2, 0)
+    code, out, _ = run_audit_text(tmp_path, "--scheduler", local.scheduler_address, *PACKAGES)
+    assert code == 5
+    assert "skipped  1 other file in the directories given" in out
+
+
+def run_audit_text(*args):
+    done = subprocess.run([sys.executable, "-m", "zt_audit", *map(str, args)],
+                          capture_output=True, timeout=300)
+    return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+# Runs zt_audit in an interpreter that cannot import Dask.
+WITHOUT_DASK = ("import runpy, sys; sys.modules['distributed'] = None; "
+                "runpy.run_module('zt_audit', run_name='__main__', alter_sys=True)")
+
+
+def test_without_dask_help_works_and_a_run_says_what_to_install():
+    done = subprocess.run([sys.executable, "-c", WITHOUT_DASK, "--help"], capture_output=True,
+                          timeout=120)
+    assert done.returncode == 0 and done.stdout.startswith(b"usage: python3 -m zt_audit")
+    for as_json in (False, True):
+        args = [EXAMPLES / "batch.jsonl", *PACKAGES] + (["--json"] if as_json else [])
+        done = subprocess.run([sys.executable, "-c", WITHOUT_DASK, *map(str, args)],
+                              capture_output=True, timeout=120)
+        out = done.stdout.decode()
+        message = json.loads(out)["message"] if as_json else out.removeprefix("ERROR  ")
+        assert (done.returncode, done.stderr) == (1, b""), done.stderr
+        assert len(out.splitlines()) == 1
+        assert "zt_audit needs Dask" in message
+        assert "python3-dask python3-distributed" in message and "/usr/bin/python3" in message
+
+
+def test_a_terminal_sees_its_own_progress_line(tmp_path, cluster):
+    import pty
+    local, _ = cluster
+    shard = tmp_path / "bets.jsonl"
+    shard.write_bytes(b"\n".join(EXAMPLE_LINES * 20) + b"\n")
+    controller, terminal = pty.openpty()
+    done = subprocess.run([sys.executable, "-m", "zt_audit", shard, "--scheduler",
+                           local.scheduler_address, *PACKAGES, "--range-bytes", "16K"],
+                          stdout=subprocess.PIPE, stderr=terminal, timeout=300)
+    os.close(terminal)
+    drawn = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        drawn += chunk
+    os.close(controller)
+    assert done.returncode == 3 and done.stdout.startswith(b"FAILED")
+    lines = [line.removesuffix(b"\x1b[K") for line in drawn.split(b"\r") if line]
+    assert lines[0].startswith(b"connecting to the scheduler at tcp://")
+    counts = [line for line in lines if b" tasks, " in line]
+    assert counts[-1].startswith(b"100%  ") and b" bets, " in counts[-1] and b" failed" in counts[-1]
+    assert drawn.endswith(b"\r\x1b[K")  # cleared before the summary
+    assert b"Port 8787" not in drawn and b"[#" not in drawn  # nothing of Dask's own
+
+
+def test_a_local_cluster_takes_a_free_dashboard_port(tmp_path):
+    import socket
+    holder = socket.socket()
+    try:
+        holder.bind(("", 8787))  # Dask's usual port, taken as another cluster would
+        holder.listen()
+    except OSError:
+        pass  # taken already
+    try:
+        code, summary, err = run_audit(EXAMPLES / "batch.jsonl", "--local-workers", "1", *PACKAGES)
+    finally:
+        holder.close()
+    assert code == 3 and summary["total"] == 12
+    assert "already in use" not in err
+
+
+def test_summary_hints_and_groups_say_what_the_failures_have_in_common(tmp_path, cluster):
+    local, _ = cluster
+    lines = (EXAMPLES / "batch.jsonl").read_bytes()
+    coinflip = "no package for game coinflip was given: add --gdp FILE with the game's package"
+    every_game = ("no package was given for the games plinko-classic, slot-3x5, dice-noop and "
+                  "coinflip: add --gdp FILE with each game's package")
+    cases = [
+        ("plain.jsonl", lines, PACKAGES, [coinflip]),
+        ("bare.jsonl", lines, [], [every_game]),
+        ("bom.jsonl", b"\xef\xbb\xbf" + lines, PACKAGES,
+         ["bom.jsonl starts with a byte order mark (the bytes EF BB BF)", coinflip]),
+        ("cr.jsonl.gz", gzip.compress(lines.replace(b"\n", b"\r")), PACKAGES,
+         ["the lines of cr.jsonl.gz end with a carriage return alone (CR)"]),
+        ("binary.jsonl", b"\n".join(bytes([0x80 + i]) for i in range(100)), PACKAGES, []),
+    ]
+    for name, data, packages, hints in cases:
+        shard = tmp_path / name
+        shard.write_bytes(data)
+        code, summary, _ = run_audit(shard.name, "--scheduler", local.scheduler_address,
+                                     *packages, cwd=tmp_path)
+        assert code == 3 and len(summary["hints"]) == len(hints), (name, summary["hints"])
+        for got, want in zip(summary["hints"], hints):
+            assert got.startswith(want), (name, got)
+        # The groups are those of zt-verify batch, one for every line that is not UTF-8.
+        _, batch = run_batch(shard, *packages)
+        assert [(g["message"], g["count"]) for g in summary["failures"]] == [
+            (g["message"], g["count"]) for g in batch["failures"]], name
+    assert summary["failures"][0]["count"] == 100
+    assert summary["bets_per_second"] is None or summary["seconds"] >= 0.1
+

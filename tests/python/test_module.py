@@ -2,6 +2,10 @@
 # registry it shares with C callers, sub-interpreters and threads.
 import ctypes
 import inspect
+import os
+import pathlib
+import subprocess
+import sys
 import threading
 import time
 
@@ -234,3 +238,19 @@ def test_report_throughput_one_and_two_threads(noop_bets, capsys):
     assert wrong_one == [] and wrong_two == []
     with capsys.disabled():
         print(f"\nverify_bet throughput: 1 thread {one / 1.5:.0f}/s, 2 threads {two / 1.5:.0f}/s")
+
+
+def test_the_readme_example_prints_the_verdict():
+    root = pathlib.Path(__file__).resolve().parents[2]
+    readme = (root / "README.md").read_text(encoding="utf-8")
+    example = readme.split("## Use it from Python", 1)[1].split("```python\n", 1)[1]
+    example = example.split("```", 1)[0]
+    env = {**os.environ, "PYTHONPATH": os.environ["ZT_LIBRARY_DIR"]}
+    for name, printed in [("plinko-1", "verified: every check passed\n"),
+                          ("broken-proof", "rejected: ffi: merkle proof failed to reconstruct "
+                                           "reported root\n")]:
+        code = example.replace("plinko-1.", f"{name}.")
+        done = subprocess.run([sys.executable, "-c", code], cwd=root, env=env,
+                              capture_output=True, text=True, timeout=60)
+        assert (done.returncode, done.stdout, done.stderr) == (0, printed, ""), name
+

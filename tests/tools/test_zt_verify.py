@@ -358,6 +358,43 @@ def test_batch_of_ten_thousand_bets(tmp_path):
     assert (code, result["total"], result["failed"]) == (3, 10_000, len(expected))
 
 
+def test_batch_reads_gzip_files_and_standard_input_as_the_plain_lines(tmp_path):
+    import gzip
+    text, expected = generated_batch(400)
+    plain = tmp_path / "bets.jsonl"
+    plain.write_text(text, encoding="utf-8")
+    half = len(text) // 2
+    packed = gzip.compress(text[:half].encode()) + gzip.compress(text[half:].encode())
+    # The name does not decide: a gzip file called .jsonl and two members in a row.
+    compressed = tmp_path / "bets-compressed.jsonl"
+    compressed.write_bytes(packed)
+    args = ["--gdp", PLINKO, "--noop", "dice-noop", "--jobs", "3"]
+
+    def summary_and_reports(source, stdin=None):
+        results, failures = tmp_path / "results.jsonl", tmp_path / "failures.tsv"
+        code, result = run_json("batch", source, *args, "--results", results,
+                                "--failures", failures, stdin=stdin)
+        for key in ("file", "results_file", "failures_file", "seconds", "bets_per_second"):
+            del result[key]
+        return code, result, results.read_bytes(), failures.read_bytes()
+
+    want = summary_and_reports(plain)
+    assert want[0] == 3 and failures_file(tmp_path / "failures.tsv") == sorted(expected.items())
+    assert summary_and_reports(compressed) == want
+    assert summary_and_reports("-", stdin=packed) == want
+
+    cut = tmp_path / "cut.jsonl.gz"
+    cut.write_bytes(packed[:len(packed) // 3])
+    damaged = tmp_path / "damaged.jsonl.gz"
+    damaged.write_bytes(packed[:10] + bytes(b ^ 0x55 for b in packed[10:40]) + packed[40:])
+    for path, reason in [(cut, "the gzip data ends too early (the file is cut short)"),
+                         (damaged, "the gzip data is damaged (")]:
+        code, result = run_json("batch", path, *args)
+        assert code == 1 and result["message"].startswith(f"cannot read {path}: {reason}"), result
+        assert (result["total"] or 0) < 400  # at most the lines before the fault
+        assert not any(hint.startswith("the file is empty") for hint in result["hints"] or [])
+
+
 def test_batch_lines_that_are_not_bets(tmp_path):
     receipt = (EXAMPLES / "dice-1.receipt.json").read_text(encoding="utf-8")
     transcript = (EXAMPLES / "dice-1.transcript.json").read_text(encoding="utf-8")
@@ -470,7 +507,7 @@ def test_batch_exit_codes_and_summary(tmp_path):
         "FAILED  7 of 12 bets failed", f"  file     {EXAMPLES / 'batch.jsonl'}",
         "  12 bets, 5 verified, 7 failed (1 bet of a game without a package)"]
     assert "1 bet was accepted without an outcome check (--noop)" in out
-    assert "bets/s on 2 threads" in out
+    assert "s on 2 threads (too short a run to give a rate)" in out  # 12 bets take ~1 ms
 
 
 # --- the command line itself ---------------------------------------------------------
@@ -855,3 +892,112 @@ def test_progress_fits_the_terminal_and_is_cleared(tmp_path):
     lines = [line.removesuffix(b"\x1b[K") for line in drawn.split(b"\r") if line]
     assert lines and all(len(line) <= 59 for line in lines), lines
     assert any(b"bets/s" in line for line in lines)
+
+
+@pytest.mark.parametrize("columns,bar", [(0, 16), (120, 30)])  # 0: a terminal of unknown width
+def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar):
+    import fcntl
+    import pty
+    import struct
+    import termios
+    text, _ = generated_batch(200)
+    batch = tmp_path / "bets.jsonl"
+    batch.write_text(text * 150, encoding="utf-8")
+    controller, terminal = pty.openpty()
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 0, columns, 0, 0))
+    process = subprocess.Popen([TOOL, "batch", str(batch), "--gdp", str(PLINKO), "--noop",
+                                "dice-noop", "--jobs", "1"], stdout=subprocess.DEVNULL,
+                               stderr=terminal)
+    os.close(terminal)
+    drawn = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        drawn += chunk
+    os.close(controller)
+    assert process.wait(timeout=300) == 3
+    bars = [re.match(rb"\[[#.]*\] ", line) for line in drawn.split(b"\r")]
+    widths = {len(found.group()) - 3 for found in bars if found}
+    assert sum(1 for found in bars if found) >= 2, drawn[:400]
+    assert widths == {bar}, drawn[:400]
+
+
+def test_make_corpus_says_what_it_wrote_and_how_to_verify_it(tmp_path):
+    script = Path(os.environ["ZT_FIXTURES_SOURCE_DIR"]).parent.parent / "bench" / "make_corpus.py"
+    done = subprocess.run([sys.executable, "-B", script, "--help"], capture_output=True,
+                          text=True, timeout=60)
+    for option, words in [("--bets N", "lines of bets.jsonl"), ("--distinct D", "distinct bets"),
+                          ("--seed TEXT", "seed of the random choices")]:
+        assert re.search(rf"{option}\s+{words}", done.stdout), option
+    out = tmp_path / "corpus"
+    done = subprocess.run([sys.executable, "-B", script, out, "--bets", "30", "--distinct", "7"],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0
+    first, second = done.stdout.splitlines()
+    assert first.startswith(f"wrote 30 bets (") and f"to {out / 'bets.jsonl'} and 12 signed" in first
+    command = second.split("verify them with:", 1)[1].strip()
+    assert command == f"cd {out} && zt-verify batch bets.jsonl $(cat gdp_args.txt)"
+    # The command it prints verifies what it wrote.
+    gdp = (out / "gdp_args.txt").read_text().split()
+    code, result = run_json("batch", out / "bets.jsonl", *[out / a if a.startswith("packages/")
+                                                          else a for a in gdp])
+    assert (code, result["total"], result["verified"]) == (0, 30, 30)
+
+
+def test_batch_summary_hints_say_what_the_failures_have_in_common(tmp_path):
+    lines = (EXAMPLES / "batch.jsonl").read_bytes()
+    coinflip = ("no package for game coinflip was given: add --gdp FILE with the game's package "
+                "(a tar or tar.gz file from the operator), or --noop coinflip to check "
+                "everything but the outcome")
+    every_game = ("no package was given for the games plinko-classic, slot-3x5, dice-noop and "
+                  "coinflip: add --gdp FILE with each game's package")
+    cases = [
+        ("plain", lines, OPTIONS, [coinflip]),
+        ("no packages", lines, [], [every_game]),
+        ("bom", b"\xef\xbb\xbf" + lines, OPTIONS,
+         ["the input starts with a byte order mark (the bytes EF BB BF)", coinflip]),
+        ("cr", lines.replace(b"\n", b"\r"), OPTIONS,
+         ["the lines end with a carriage return alone (CR), so they run together into one"]),
+        ("crlf", lines.replace(b"\n", b"\r\n"), OPTIONS, [coinflip]),
+    ]
+    for name, data, options, hints in cases:
+        path = tmp_path / f"{name}.jsonl"
+        path.write_bytes(data)
+        code, result = run_json("batch", path, *options)
+        assert len(result["hints"]) == len(hints), (name, result["hints"])
+        for got, want in zip(result["hints"], hints):
+            assert got.startswith(want), (name, got)
+        _, out, _ = run("batch", path, *options)
+        assert [line for line in out.splitlines() if line.startswith("  hint     ")] == [
+            "  hint     " + hint for hint in result["hints"]], name
+
+
+def test_batch_of_binary_bytes_makes_one_not_utf8_group_and_no_rate(tmp_path):
+    garbage = tmp_path / "garbage.bin"
+    garbage.write_bytes(b"\n".join(bytes([0x80 + i, 0x20]) for i in range(120)))
+    code, result = run_json("batch", garbage)
+    assert (code, result["failed"]) == (3, 120)
+    assert [(g["message"], g["count"]) for g in result["failures"]] == [
+        ("line is not UTF-8: a byte does not start or continue a UTF-8 character", 120)]
+    assert result["seconds"] < 0.1 and result["bets_per_second"] is None
+
+
+def test_serve_lists_its_games_in_aligned_columns():
+    process = subprocess.Popen([TOOL, "serve", "--listen", "127.0.0.1:0", "--noop", "dice-noop",
+                                "--gdp", PLINKO, "--gdp", SLOT], stdout=subprocess.PIPE, text=True)
+    try:
+        lines = []
+        while not lines or not lines[-1].startswith("Open http://"):
+            lines.append(process.stdout.readline())
+    finally:
+        process.send_signal(signal.SIGINT)
+        process.wait(timeout=30)
+    games = lines[lines.index("Games loaded:\n") + 1:-1]
+    assert [line.split()[0] for line in games] == ["plinko-classic", "slot-3x5", "dice-noop"]
+    columns = {len(line) - len(line[2:].split("  ", 1)[1].lstrip()) for line in games}
+    assert columns == {len("  plinko-classic  ")}, games
+

@@ -1,11 +1,14 @@
 // Tests of the --listen address of `zt-verify serve`: what parses, what is
-// refused, which hosts count as this machine only, and how each is written in a URL.
+// refused, which hosts count as this machine only, how each is written in a URL,
+// and which Host fields the server answers.
 #include "serve/serve_listen.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string_view>
+
+#include "serve/serve_http.h"
 
 namespace zt::cli {
 namespace {
@@ -54,6 +57,25 @@ TEST(ListenHosts, LoopbackAndUrlForms) {
   EXPECT_EQ(url_host("::1"), "[::1]");
   EXPECT_EQ(url_host("0.0.0.0"), "127.0.0.1");
   EXPECT_EQ(url_host("::"), "[::1]");
+}
+
+TEST(HostAllowed, NamesWithTheServersPortOrWithoutOneOnPort80) {
+  const std::vector<std::string> names = {"127.0.0.1", "localhost", "[::1]", "verifier.test"};
+  const HttpSettings on_8080{false, names, 8080};
+  const HttpSettings on_80{false, names, 80};
+  const std::pair<std::string_view, bool> for_8080[] = {
+      {"127.0.0.1:8080", true},     {"LocalHost:8080", true},   {"[::1]:8080", true},
+      {"verifier.test:8080", true}, {"127.0.0.1", false},       {"127.0.0.1:80", false},
+      {"127.0.0.1:08080x", false},  {"127.0.0.1:", false},      {"[::1]", false},
+      {"evil.test:8080", false},    {"localhost.:8080", false}, {"", false},
+  };
+  for (const auto& [host, allowed] : for_8080)
+    EXPECT_EQ(host_allowed(on_8080, host), allowed) << host;
+  const std::pair<std::string_view, bool> for_80[] = {
+      {"localhost", true}, {"localhost:80", true},    {"[::1]", true},
+      {"[::1]:80", true},  {"localhost:8080", false}, {"evil.test", false},
+  };
+  for (const auto& [host, allowed] : for_80) EXPECT_EQ(host_allowed(on_80, host), allowed) << host;
 }
 
 }  // namespace

@@ -155,11 +155,13 @@ def test_oversized_bodies_get_413(server):
 
 
 def test_unknown_paths_and_wrong_methods_get_json_errors(server):
-    for method, path, status in [("GET", "/nothing-here", 404), ("GET", "/api/verify", 405),
-                                 ("POST", "/api/games", 405), ("GET", "/api/explain", 405),
-                                 ("DELETE", "/api/games", 404)]:
-        answer, _, result = server.request(method, path, b"" if method != "GET" else None)
-        assert answer == status, (method, path)
+    for method, path, status, allow in [
+            ("GET", "/nothing-here", 404, None), ("GET", "/api/verify", 405, "POST"),
+            ("POST", "/api/games", 405, "GET"), ("GET", "/api/explain", 405, "POST"),
+            ("DELETE", "/api/games", 405, "GET"), ("PATCH", "/api/packages", 405, "POST"),
+            ("OPTIONS", "/api/verify", 405, "POST"), ("POST", "/index.html", 405, "GET")]:
+        answer, headers, result = server.request(method, path, b"" if method != "GET" else None)
+        assert (answer, headers["Allow"]) == (status, allow), (method, path)
         assert result["error"]
 
 
@@ -181,11 +183,11 @@ def raw_exchange(server, raw):
 
 def test_requests_that_are_not_http_get_400_and_the_server_goes_on(server):
     host = urllib.parse.urlsplit(server.url).netloc.encode()
-    for raw in (b"GARBAGE\r\n\r\n", b"\x00\xff\x1b[2J\r\n\r\n",
-                b"POST /api/verify HTTP/1.1\r\nHost: " + host +
-                b"\r\nContent-Length: 99999999999999999999\r\n\r\n"):
-        status, body = raw_exchange(server, raw)
-        assert status.startswith(b"HTTP/1.1 400 "), raw
+    for raw, status in ((b"GARBAGE\r\n\r\n", 400), (b"\x00\xff\x1b[2J\r\n\r\n", 400),
+                        (b"POST /api/verify HTTP/1.1\r\nHost: " + host +
+                         b"\r\nContent-Length: 99999999999999999999\r\n\r\n", 413)):
+        answer, body = raw_exchange(server, raw)
+        assert answer.startswith(b"HTTP/1.1 %d " % status), raw
         assert body["error"]
     assert server.get("/api/games")[0] == 200
 

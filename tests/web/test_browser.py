@@ -20,6 +20,7 @@ from pathlib import Path
 
 import pytest
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -433,6 +434,12 @@ zone.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
 """
 
 
+def redrawn(driver):
+    """A wait for what the page draws anew: an element found just before a redraw is
+    looked up again."""
+    return WebDriverWait(driver, 10, ignored_exceptions=(StaleElementReferenceException,))
+
+
 def drop(driver, zone_id, path):
     driver.execute_script(DROP_FILE, driver.find_element(By.ID, zone_id), path.name,
                           base64.b64encode(path.read_bytes()).decode())
@@ -464,16 +471,16 @@ def test_a_package_dropped_and_its_signer_pinned(tmp_path):
         # Taking the key away, or trusting it again from the games table, shows at once
         # in the verdict on screen.
         driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
-        WebDriverWait(driver, 10).until(lambda d: "no: the key is not in your list" in mapper())
+        redrawn(driver).until(lambda d: "no: the key is not in your list" in mapper())
         driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] button").click()
-        WebDriverWait(driver, 10).until(lambda d: "yes: the key is in your list" in mapper())
+        redrawn(driver).until(lambda d: "yes: the key is in your list" in mapper())
 
         # The list of trusted keys survives a reload.
         open_page(driver, server.url)
         assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
         assert "✓ yes" in games()["slot-3x5"]
         driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
-        WebDriverWait(driver, 10).until(lambda d: "Trust this signer" in games()["slot-3x5"])
+        redrawn(driver).until(lambda d: "Trust this signer" in games()["slot-3x5"])
         status = driver.find_element(By.ID, "package-status")
         # Dropping the same game's package again replaces it, and says so.
         drop(driver, "package-drop", SLOT)

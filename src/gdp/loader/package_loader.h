@@ -25,9 +25,12 @@ inline constexpr std::uint64_t kMaxArchiveBytes = 256ull * 1024 * 1024;
 inline constexpr std::uint64_t kMaxRoleJsonBytes = 8ull * 1024 * 1024;
 
 // read_package_archive: walks the archive, keeps every regular file and parses the
-// role files. Fails with the first error in archive order.
+// role files. Fails with the first error in archive order. |max_archive_bytes|
+// lowers the archive limit for a caller that must hold less (a server taking
+// uploads); an archive past it fails as one past kMaxArchiveBytes does.
 [[nodiscard]] std::expected<GdpPackage, GdpLoadError> read_package_archive(
-    std::span<const std::uint8_t> package_bytes);
+    std::span<const std::uint8_t> package_bytes,
+    std::uint64_t max_archive_bytes = kMaxArchiveBytes);
 
 // validate_package: mapping hash, then signature. Returns the package unchanged.
 [[nodiscard]] std::expected<GdpPackage, GdpLoadError> validate_package(GdpPackage package);

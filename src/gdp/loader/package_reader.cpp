@@ -1,5 +1,6 @@
 // package_reader.cpp: the archive walk of read_package_archive: keeps a copy of
 // every regular file and picks out and parses the role files in archive order.
+#include <algorithm>
 #include <string_view>
 
 #include "gdp/loader/archive_stream.h"
@@ -63,8 +64,8 @@ std::expected<void, GdpLoadError> take_role(const std::string& role, const Bytes
 }  // namespace
 
 std::expected<GdpPackage, GdpLoadError> read_package_archive(
-    std::span<const std::uint8_t> package_bytes) {
-  ArchiveStream stream(package_bytes, kMaxArchiveBytes);
+    std::span<const std::uint8_t> package_bytes, std::uint64_t max_archive_bytes) {
+  ArchiveStream stream(package_bytes, std::min(max_archive_bytes, kMaxArchiveBytes));
   TarReader tar(stream);
   Roles roles;
   std::map<std::string, Bytes, std::less<>> files;

@@ -8,8 +8,9 @@
 
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
+
+#include "platform/out_of_memory.h"
 
 namespace zt::gdp::loader {
 namespace {
@@ -20,13 +21,13 @@ constexpr const char* kRootLocale = "";
 // check: ICU fails only on sizes beyond int32_t or when memory runs out; neither can
 // be reported as a package error, so both end like any allocation failure.
 void check(UErrorCode status) {
-  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+  if (status == U_MEMORY_ALLOCATION_ERROR) platform::out_of_memory();
   if (U_FAILURE(status)) std::abort();
 }
 
 std::int32_t length_of(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
-    throw std::bad_alloc();  // far beyond anything an archive entry may name
+    platform::out_of_memory();  // far beyond anything an archive entry may name
   }
   return static_cast<std::int32_t>(size);
 }

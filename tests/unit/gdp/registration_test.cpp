@@ -65,7 +65,9 @@ TEST(RegisterMapperFromMetadata, FailuresKeepTheEarlierMapper) {
        "invalid mapper configuration: slot mapper requires at least one reel"},
       {"reel_empty", "slot", reels(json::Array{json::Array{u(1), u(2)}, json::Array{}}),
        "invalid mapper configuration: reel 1 must contain at least one symbol"},
-      {"symbol_256", "slot", reels(json::Array{json::Array{u(0), u(256)}}),
+      // One reel in a list is spelled with json::Value: clang takes Array{Array{...}}
+      // for a copy of the inner list, g++ for a list holding it.
+      {"symbol_256", "slot", reels(json::Array{json::Value(json::Array{u(0), u(256)})}),
        "invalid mapper configuration: symbol value 256 out of range in reel 0"},
       {"earlier_reel_checked_first", "slot",
        reels(json::Array{json::Array{u(1)}, json::Array{u(300)}, json::Array{}}),
@@ -73,7 +75,7 @@ TEST(RegisterMapperFromMetadata, FailuresKeepTheEarlierMapper) {
       {"decoding_before_empty_reel", "slot",
        reels(json::Array{json::Array{}, json::Array{json::Value(std::int64_t{-1})}}),
        "invalid mapper configuration: invalid value: integer `-1`, expected u64"},
-      {"symbol_fraction", "slot", reels(json::Array{json::Array{json::Value(1.5)}}),
+      {"symbol_fraction", "slot", reels(json::Array{json::Value(json::Array{json::Value(1.5)})}),
        "invalid mapper configuration: invalid type: floating point `1.5`, expected u64"},
       {"reel_not_a_list", "slot", reels(json::Array{u(3)}),
        "invalid mapper configuration: invalid type: integer `3`, expected a sequence"},

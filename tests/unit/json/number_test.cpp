@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zt::json {
 namespace {
@@ -63,6 +67,66 @@ TEST(ClassifyNumber, BeyondTheDoubleRange) {
        {std::string("1e400"), std::string("-1e400"), std::string("1.8e308"), std::string(400, '7'),
         "0." + std::string(10, '0') + "1e400"}) {
     EXPECT_FALSE(classify_number(token)) << token;
+  }
+}
+
+// The strtod reading stands in for std::from_chars where the C++ library lacks it,
+// so it must give the same double bit for bit and the same range verdict: near
+// the range's ends, at subnormals, halfway cases, long digit strings and -0.
+void expect_same_reading(const std::string& token) {
+  const DecimalDouble expected = read_double(token);
+  const DecimalDouble actual = read_double_with_strtod(token);
+  ASSERT_EQ(actual.out_of_range, expected.out_of_range) << token;
+  if (!expected.out_of_range) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.value),
+              std::bit_cast<std::uint64_t>(expected.value))
+        << token;
+  }
+}
+
+TEST(ReadDouble, StrtodReadingMatchesFromChars) {
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "-0.0e5",
+                                     "0e400",
+                                     "1e400",
+                                     "-1e400",
+                                     "1.7976931348623157e308",
+                                     "1.7976931348623158e308",
+                                     "1.7976931348623159e308",
+                                     "2.2250738585072011e-308",
+                                     "2.2250738585072014e-308",
+                                     "5e-324",
+                                     "4e-324",
+                                     "2.4703282292062328e-324",
+                                     "2.4703282292062327e-324",
+                                     "2e-324",
+                                     "1e-400",
+                                     "-1e-400",
+                                     "9007199254740993",
+                                     "0.1",
+                                     "123.456e-2",
+                                     "1E+2"};
+  tokens.push_back(std::string(400, '7'));
+  tokens.push_back("0." + std::string(330, '0') + "1");
+  tokens.push_back("1" + std::string(300, '0') + "e8");
+  for (const std::string& token : tokens) expect_same_reading(token);
+}
+
+TEST(ReadDouble, StrtodReadingMatchesFromCharsOnGeneratedNumbers) {
+  std::mt19937_64 random(20261211);
+  const auto digits = [&](std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += static_cast<char>('0' + random() % 10);
+    return out;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 4 == 0 ? "-" : "";
+    token += std::to_string(1 + random() % 9) + digits(random() % 20);
+    if (random() % 2) token += "." + digits(1 + random() % 25);
+    const int exponent = static_cast<int>(random() % 700) - 350;
+    token += "e" + std::to_string(exponent);
+    expect_same_reading(token);
   }
 }
 

@@ -37,6 +37,22 @@ TEST(ParseValue, NumbersKeepTheirForm) {
   EXPECT_EQ(a[6], Value(18446744073709551616.0));
 }
 
+// A C++ library that moves Values bytewise when a vector grows (libc++ 19 did, for
+// a defaulted operator==) leaves each Object's map pointing at its old place.
+TEST(Value, ObjectsSurviveAGrowingVector) {
+  Array values;
+  for (std::uint64_t i = 0; i < 100; ++i) {
+    values.push_back(Object{{"index", Value(i)}, {"name", Value(std::to_string(i))}});
+  }
+  for (std::uint64_t i = 0; i < values.size(); ++i) {
+    ASSERT_TRUE(values[i].is_object());
+    EXPECT_EQ(values[i].as_object().size(), 2u);
+    ASSERT_NE(values[i].find("index"), nullptr);
+    EXPECT_EQ(*values[i].find("index"), Value(i));
+    EXPECT_EQ(values[i], Value(Object{{"index", Value(i)}, {"name", Value(std::to_string(i))}}));
+  }
+}
+
 TEST(ParseValue, StringsAreUnescaped) {
   const Value v = parsed(R"(["a\"b\\c\/", "\b\f\n\r\t", "\u0000x", "\u00e9\ud83d\ude00", "é"])");
   const Array& a = v.as_array();

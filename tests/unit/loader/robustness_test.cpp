@@ -190,6 +190,40 @@ TEST(HostilePackages, GzipBombIsRefusedWithinAFixedMemoryBudget) {
       [&] { return fails_with(bomb, "archive io error: decompressed archive exceeds 256 MiB"); });
 }
 
+TEST(HostilePackages, ALowerArchiveLimitRefusesWhatTheDefaultTakes) {
+  // A small package whose artifact inflates to 250 MiB: a server taking uploads
+  // caps the archive far lower, and never holds the artifact whole.
+  constexpr std::uint64_t kArtifactMiB = 250;
+  const Bytes package =
+      gzip_repeated({{tar_header("mapping.wasm", octal_size(kArtifactMiB * kMiB))},
+                     {Bytes(kMiB, 0), kArtifactMiB}});
+  EXPECT_LT(package.size(), kMiB);
+  constexpr std::uint64_t kUploadLimit = 8 * kMiB;
+  expect_in_memory_limited_child([&] {
+    auto read = read_package_archive(package, kUploadLimit);
+    return !read &&
+           read.error().message() == "archive io error: decompressed archive exceeds 8 MiB";
+  });
+  // The fixtures load under a limit just above their size, and not just below it.
+  for (const char* name : kRobustFixtures) {
+    SCOPED_TRACE(name);
+    const Bytes fixture = package_named(name);
+    ASSERT_TRUE(read_package_archive(fixture, kMaxArchiveBytes).has_value());
+    std::uint64_t tar_bytes = 0;
+    for (std::uint64_t limit = 512;; limit += 512) {
+      if (read_package_archive(fixture, limit)) {
+        tar_bytes = limit;
+        break;
+      }
+    }
+    auto below = read_package_archive(fixture, tar_bytes - 512);
+    ASSERT_FALSE(below.has_value());
+    EXPECT_TRUE(
+        below.error().message().ends_with(" exceeds " + std::to_string(tar_bytes - 512) + " bytes"))
+        << below.error().message();
+  }
+}
+
 TEST(HostilePackages, HugeJsonRoleFilesAreNotParsed) {
   // A list of 64 Mi zeros: a value tree of gigabytes from well under a megabyte.
   constexpr std::uint64_t kListMiB = 128;

@@ -212,7 +212,11 @@ const TraceCheck& trace_check(const BetTrace& trace, std::string_view name) {
   for (const TraceCheck& check : trace.checks) {
     if (check.name == name) return check;
   }
-  throw std::logic_error("no such check");
+  // An empty check, so that the caller's assertions fail rather than crash; no
+  // exception, as the wasm build of the tests has none.
+  ADD_FAILURE() << "the trace has no check named " << name;
+  static const TraceCheck kNoCheck{};
+  return kNoCheck;
 }
 
 TEST_F(VerifyBet, TraceShowsTheWalkOfEachCheck) {

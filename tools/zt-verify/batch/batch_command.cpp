@@ -14,10 +14,12 @@
 #include <thread>
 
 #include "batch/batch_runner.h"
+#include "batch/input_stream.h"
 #include "common/exit_code.h"
 #include "common/interrupt.h"
 #include "common/json_output.h"
 #include "common/progress_bar.h"
+#include "common/unregistered_hint.h"
 #include "common/visible_text.h"
 
 namespace zt::cli {
@@ -31,8 +33,45 @@ struct Summary {
   unsigned jobs = 1;
 };
 
-double bets_per_second(const BatchResult& result) {
-  return result.seconds > 0 ? static_cast<double>(result.total) / result.seconds : 0;
+// A rate over a shorter run says more about the clock than about the verifier.
+constexpr double kMinRateSeconds = 0.1;
+
+std::optional<double> bets_per_second(const BatchResult& result) {
+  if (result.seconds < kMinRateSeconds) return std::nullopt;
+  return static_cast<double>(result.total) / result.seconds;
+}
+
+// hints: advice on what the failures have in common, most specific first.
+std::vector<std::string> hints(const BatchResult& result) {
+  std::vector<std::string> out;
+  if (result.failed > 0 && result.shape.byte_order_mark) {
+    out.emplace_back(
+        "the input starts with a byte order mark (the bytes EF BB BF), which makes its first "
+        "line fail: save the file as UTF-8 without a BOM");
+  }
+  if (result.failed > 0 && result.shape.carriage_return_lines) {
+    out.emplace_back(
+        "the lines end with a carriage return alone (CR), so they run together into one: "
+        "batch reads lines that end with LF or CRLF; convert the line endings to LF");
+  }
+  std::vector<std::string> games;
+  for (const FailureGroup& group : result.failures) {
+    if (auto game = unregistered_game(group.message)) games.push_back(std::move(*game));
+  }
+  if (!games.empty()) out.push_back(unregistered_hint(games));
+  for (const FailureGroup& group : result.failures) {
+    if (group.message.starts_with("line ends inside its JSON object")) {
+      out.emplace_back(
+          "some lines end inside a JSON object, as in a pretty-printed document: batch reads "
+          "one bet per line; verify a single bet with 'zt-verify bet RECEIPT TRANSCRIPT'");
+      break;
+    }
+  }
+  if (result.total == 0 && result.lines == 0 && !result.interrupted && !result.read_error &&
+      !result.out_of_memory) {
+    out.emplace_back("the file is empty; batch reads one bet per line");
+  }
+  return out;
 }
 
 // count_of: "1 bet", "2 bets".
@@ -93,9 +132,12 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
   out << "\n";
   out << "  " << count_of(result.unchecked_outcomes, "bet was", "bets were")
       << " accepted without an outcome check (--noop)\n";
-  out << "  " << std::fixed << std::setprecision(3) << result.seconds << " s, "
-      << std::setprecision(0) << bets_per_second(result) << " bets/s on "
-      << count_of(summary.jobs, "thread", "threads") << "\n";
+  out << "  " << std::fixed << std::setprecision(3) << result.seconds << " s";
+  const auto rate = bets_per_second(result);
+  if (rate) out << ", " << std::setprecision(0) << *rate << " bets/s";
+  out << " on " << count_of(summary.jobs, "thread", "threads");
+  if (!rate) out << " (too short a run to give a rate)";
+  out << "\n";
   if (!result.failures.empty()) {
     out << "  failures by message (positions within a line or document left out):\n"
         << "      count      first       last  message\n";
@@ -118,17 +160,7 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
   if (written_to_file(options.results_file) && result.lines > 0) {
     out << "  per-line results written to " << visible_text(*options.results_file) << "\n";
   }
-  for (const FailureGroup& group : result.failures) {
-    if (group.message.starts_with("line ends inside its JSON object")) {
-      out << "  hint     some lines end inside a JSON object, as in a pretty-printed document: "
-             "batch reads one bet per line; verify a single bet with 'zt-verify bet RECEIPT "
-             "TRANSCRIPT'\n";
-      break;
-    }
-  }
-  if (result.total == 0 && result.lines == 0 && !result.interrupted) {
-    out << "  hint     the file is empty; batch reads one bet per line\n";
-  }
+  for (const std::string& hint : hints(result)) out << "  hint     " << visible_text(hint) << "\n";
 }
 
 json::Value group_json(const FailureGroup& group) {
@@ -150,9 +182,9 @@ void write_json(const Summary& summary, const BatchOptions& options, std::ostrea
   put(object, "results_file", text_or_null(options.results_file));
   put(object, "jobs", static_cast<std::uint64_t>(summary.jobs));
   put(object, "registrations", registrations_json(summary.registrations));
-  for (const char* key :
-       {"total", "verified", "failed", "lines", "failures", "seconds", "bets_per_second",
-        "unregistered", "unchecked_outcomes", "other_failures", "duplicates", "interrupted"}) {
+  for (const char* key : {"total", "verified", "failed", "lines", "failures", "seconds",
+                          "bets_per_second", "unregistered", "unchecked_outcomes", "other_failures",
+                          "duplicates", "interrupted", "hints"}) {
     put(object, key, nullptr);
   }
   if (summary.result) {
@@ -178,11 +210,15 @@ void write_json(const Summary& summary, const BatchOptions& options, std::ostrea
     put(object, "failures", std::move(failures));
     put(object, "other_failures", group_json(result.other_failures));
     put(object, "seconds", result.seconds);
-    put(object, "bets_per_second", bets_per_second(result));
+    const auto rate = bets_per_second(result);
+    put(object, "bets_per_second", rate ? json::Value(*rate) : json::Value());
     put(object, "unregistered", result.unregistered);
     put(object, "unchecked_outcomes", result.unchecked_outcomes);
     put(object, "duplicates", std::move(duplicates));
     put(object, "interrupted", result.interrupted);
+    json::Array advice;
+    for (std::string& hint : hints(result)) advice.emplace_back(std::move(hint));
+    put(object, "hints", std::move(advice));
   }
   out << to_json(json::Value(std::move(object))) << "\n";
 }
@@ -268,8 +304,11 @@ void run(const BatchOptions& options, Summary& summary) {
   summary.registrations = std::move(*registrations);
 
   struct stat info {};
+  // The bar's fraction counts the bytes read, so it is left out for a compressed file.
   const std::uint64_t size_hint =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !starts_with_gzip_magic(fd)
+          ? static_cast<std::uint64_t>(info.st_size)
+          : 0;
   ProgressBar progress(options.progress && stderr_is_terminal());
   StopOnSignal stop_on_signal;
   BatchSettings settings;

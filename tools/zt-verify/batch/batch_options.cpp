@@ -13,7 +13,9 @@ and "transcript". Each member is either the document itself, written inline, or 
 JSON string holding the document's text. A string member "name" is copied into the
 reports; other members are ignored. Blank lines are skipped, and a line that is not
 such an object counts as a failed bet. A pretty-printed document spreads over many
-lines and cannot be read here: give it to 'zt-verify bet' instead.
+lines and cannot be read here: give it to 'zt-verify bet' instead. A gzip-compressed
+FILE (or standard input) is recognised by its first bytes, whatever its name, and
+read as the lines it holds: line numbers and messages are those of the plain file.
 
 The summary groups failures by message, with positions left out, and shows at
 most 1000 groups (the rest as "other messages"); it counts the bets accepted
@@ -29,7 +31,7 @@ so far are finished and written, the summary is marked interrupted, exit 130.
 
 Examples:
   zt-verify batch bets.jsonl --gdp plinko-classic.tar.gz --gdp slot-3x5.tar
-  zt-verify batch bets.jsonl --noop dice-noop --jobs 4 --failures failed.tsv
+  zt-verify batch bets.jsonl.gz --noop dice-noop --jobs 4 --failures failed.tsv
   producer | zt-verify batch - --gdp game.tar.gz --json)";
 
 }  // namespace
@@ -37,7 +39,9 @@ Examples:
 CLI::App* add_batch_command(CLI::App& app, BatchOptions& options) {
   CLI::App* command =
       app.add_subcommand("batch", "Verify many bets from a JSON Lines file, on all cores");
-  command->add_option("FILE", options.input_file, "The JSON Lines file, or - for standard input")
+  command
+      ->add_option("FILE", options.input_file,
+                   "The JSON Lines file (plain or gzip), or - for standard input")
       ->required()
       ->type_name("");
   add_package_options(*command, options.packages);

@@ -220,6 +220,10 @@ class RunReader {
     }
     run.bytes = std::move(**bytes);
     run.ends_with_long_line = reader_.ends_with_long_line();
+    if (first_run_) {
+      shape_ = shape_of_first_run(run.bytes.view());
+      first_run_ = false;
+    }
     if (number_lines_) {
       run.first_line = next_line_;
       next_line_ += line_count(run.bytes.view()) + (run.ends_with_long_line ? 1 : 0);
@@ -227,10 +231,15 @@ class RunReader {
     return true;
   }
 
+  // shape: what the first run showed; read once reading has ended.
+  const InputShape& shape() const { return shape_; }
+
  private:
   LineChunkReader reader_;
   bool number_lines_;
   std::uint64_t next_line_ = 1;
+  bool first_run_ = true;
+  InputShape shape_;
 };
 
 // room_for_run: once fewer than |max_runs| runs are in flight, a run to fill (a
@@ -415,6 +424,7 @@ BatchResult run_batch(int fd, const BatchSettings& settings) {
   BatchResult result = aggregator.finish(elapsed.count(), pipeline.stopped);
   result.read_error = std::move(pipeline.read_error);
   result.out_of_memory = pipeline.out_of_memory;
+  result.shape = source.shape();
   return result;
 }
 

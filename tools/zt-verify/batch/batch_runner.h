@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/failure_groups.h"
+#include "batch/input_shape.h"
 #include "common/progress_bar.h"
 
 namespace zt::cli {
@@ -42,6 +43,7 @@ struct BatchResult {
   std::optional<std::string> read_error;
   bool out_of_memory = false;
   double seconds = 0;
+  InputShape shape;  // what the first bytes show about how the input was saved
 };
 
 struct BatchSettings {

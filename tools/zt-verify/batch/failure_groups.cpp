@@ -50,8 +50,18 @@ std::string without_positions(std::string_view message) {
   return out;
 }
 
+std::string group_key(std::string_view message) {
+  // One group for every byte value: a binary file would otherwise make a group for
+  // each of them.
+  constexpr std::string_view kNotUtf8 = "line is not UTF-8: byte ";
+  if (message.starts_with(kNotUtf8)) {
+    return "line is not UTF-8: a byte does not start or continue a UTF-8 character";
+  }
+  return without_positions(message);
+}
+
 void FailureGroups::add(std::string_view message, std::uint64_t line) {
-  std::string key = without_positions(message);
+  std::string key = group_key(message);
   if (key.size() > kMessageBytes) {
     // Cut on a character boundary and say so.
     std::size_t cut = kMessageBytes;

@@ -23,6 +23,10 @@ struct FailureGroup {
 // so failures that differ only in where they occur fall into one group.
 std::string without_positions(std::string_view message);
 
+// group_key: the message a failure is grouped under: |message| without positions,
+// and every "line is not UTF-8: byte 0x.. ..." as one message whatever the byte.
+std::string group_key(std::string_view message);
+
 class FailureGroups {
  public:
   static constexpr std::size_t kShownGroups = 1000;
@@ -30,7 +34,8 @@ class FailureGroups {
   static constexpr std::size_t kTrackedGroups = 4 * kShownGroups;
   static constexpr std::size_t kMessageBytes = 500;  // longer messages are cut
 
-  // add: one failure with |message| on |line|; lines come in increasing order.
+  // add: one failure with |message| on |line|, under group_key(message); lines come
+  // in increasing order.
   void add(std::string_view message, std::uint64_t line);
 
   // The groups, most frequent first (then by first line), at most kShownGroups.

@@ -21,10 +21,10 @@ std::expected<bool, std::string> LineChunkReader::skip_long_line() {
       return false;
     }
     pending_.clear();
-    const ssize_t got = read(fd_, pending_.spare(kReadBytes), kReadBytes);
+    const ssize_t got = input_.read(pending_.spare(kReadBytes), kReadBytes);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
+      return std::unexpected(input_.error_text(errno));
     }
     if (got == 0) {
       at_end_ = true;
@@ -78,10 +78,10 @@ std::expected<std::optional<ByteRun>, std::string> LineChunkReader::next(ByteRun
     if (line_end > 0 && (run.size() >= kChunkBytes || drained)) break;
 
     const std::size_t kept = run.size();
-    const ssize_t got = read(fd_, run.spare(kReadBytes), kReadBytes);
+    const ssize_t got = input_.read(run.spare(kReadBytes), kReadBytes);
     if (got < 0) {
       if (errno == EINTR) continue;  // a signal: the loop checks whether to stop
-      return std::unexpected(std::string(std::strerror(errno)));
+      return std::unexpected(input_.error_text(errno));
     }
     run.commit(static_cast<std::size_t>(got));
     drained = static_cast<std::size_t>(got) < kReadBytes;

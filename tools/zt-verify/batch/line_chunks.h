@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/input_stream.h"
 #include "common/byte_run.h"
 #include "json/document.h"
 
@@ -24,18 +25,19 @@ class LineChunkReader {
   // one JSON document holding the bet's two.
   static constexpr std::size_t kMaxLineBytes = json::kMaxDocumentBytes;
 
-  // |fd| is read until its end or until |stop| becomes true; lines longer than
-  // |max_line_bytes| (newline not counted) are skipped.
-  LineChunkReader(int fd, const std::atomic<bool>* stop,
-                  std::size_t max_line_bytes = kMaxLineBytes)
-      : fd_(fd), stop_(stop), max_line_bytes_(max_line_bytes) {}
+  // |fd| is read until its end or until |stop| becomes true; gzip data is inflated
+  // (see InputStream); lines longer than |max_line_bytes| (newline not counted) are
+  // skipped.
+  LineChunkReader(int fd, const std::atomic<bool>* stop, std::size_t max_line_bytes = kMaxLineBytes)
+      : input_(fd), stop_(stop), max_line_bytes_(max_line_bytes) {}
 
   // next: the next run of whole lines, newlines included (the stream's last line may
-  // lack its newline); nothing at the end of the stream or once stopped; the
-  // strerror text when a read fails. A run is handed on once it is kChunkBytes long,
-  // or earlier when the input has nothing more for now (a slow producer). The run is
-  // built in |reuse|'s block when it has one: a block written again stays mapped and
-  // warm, where a new one costs page faults on every run.
+  // lack its newline); nothing at the end of the stream or once stopped; the reason
+  // when a read fails (strerror's text, or what is wrong with gzip data). A run is
+  // handed on once it is kChunkBytes long, or earlier when the input has nothing more
+  // for now (a slow producer). The run is built in |reuse|'s block when it has one: a
+  // block written again stays mapped and warm, where a new one costs page faults on
+  // every run.
   // A line found to be longer than the limit ends the run (which may then hold no
   // bytes) and its bytes are skipped up to its newline; ends_with_long_line() tells.
   [[nodiscard]] std::expected<std::optional<ByteRun>, std::string> next(ByteRun reuse = {});
@@ -52,7 +54,7 @@ class LineChunkReader {
   // bytes after it become pending_. False when the stream ended or stopped first.
   [[nodiscard]] std::expected<bool, std::string> skip_long_line();
 
-  int fd_;
+  InputStream input_;
   const std::atomic<bool>* stop_;
   std::size_t max_line_bytes_;
   ByteRun pending_;  // the start of a line whose newline has not been read yet

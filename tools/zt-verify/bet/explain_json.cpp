@@ -8,6 +8,7 @@
 #include "common/document_hints.h"
 #include "common/exit_code.h"
 #include "common/json_output.h"
+#include "common/unregistered_hint.h"
 #include "ffi/c_text.h"
 #include "verifier/bet_trace.h"
 
@@ -88,13 +89,6 @@ json::Value to_value(Explanation explanation) {
   return object;
 }
 
-std::string unregistered_hint(const std::string& gdp_id) {
-  return "no package for game " + gdp_id +
-         " was given: add --gdp FILE with the game's package (a tar or tar.gz file from "
-         "the operator), or --noop " +
-         gdp_id + " to check everything but the outcome";
-}
-
 }  // namespace
 
 json::Value explain_bet_json(std::string_view receipt_json, std::string_view transcript_json) {
@@ -150,7 +144,7 @@ json::Value explain_bet_json(std::string_view receipt_json, std::string_view tra
   if (failure.kind == errors::VerifyKind::MappingNotImplemented) {
     explanation.verdict = "unregistered";
     explanation.exit_code = kExitNotRegistered;
-    explanation.hint = unregistered_hint(failure.detail);
+    explanation.hint = unregistered_hint({failure.detail});
   } else {
     explanation.verdict = "failed";
     explanation.exit_code = kExitVerifyFailed;

@@ -13,6 +13,12 @@
 namespace zt::cli {
 namespace {
 
+// The marks between the brackets, and the columns kept for the counts after the bar
+// (longer counts are cut at the terminal's edge instead of moving the bar).
+constexpr std::size_t kMaxBarWidth = 30;
+constexpr std::size_t kMinBarWidth = 10;
+constexpr std::size_t kTextColumns = 60;
+
 std::size_t terminal_width() {
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -52,6 +58,7 @@ void ProgressBar::show(const Progress& progress) {
   if (drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
   last_draw_ = now;
 
+  const std::size_t width = terminal_width() - 1;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(progress.bets) / seconds : 0;
   std::string text = std::to_string(progress.bets) + " bets, " + std::to_string(progress.failed) +
@@ -60,17 +67,19 @@ void ProgressBar::show(const Progress& progress) {
   if (progress.bytes_total > 0 && progress.bytes_done > 0) {
     const double fraction = std::min(
         1.0, static_cast<double>(progress.bytes_done) / static_cast<double>(progress.bytes_total));
-    text = std::to_string(static_cast<int>(fraction * 100)) + "%  " + text;
+    const std::string percent = std::to_string(static_cast<int>(fraction * 100));
+    text = std::string(3 - percent.size(), ' ') + percent + "%  " + text;
     if (fraction < 1.0) text += ", about " + duration_text(seconds / fraction - seconds) + " left";
-    // The bar takes what is left of the width, if anything.
-    const std::size_t width = terminal_width() - 1;
-    if (width > text.size() + 12) {
-      const std::size_t bar = std::min<std::size_t>(30, width - text.size() - 3);
+    // The bar has one width for the whole run, decided by the terminal alone, so it
+    // does not shrink and grow as the numbers beside it get longer.
+    const std::size_t bar = width > kTextColumns + 3 + kMinBarWidth
+                                ? std::min(kMaxBarWidth, width - kTextColumns - 3)
+                                : 0;
+    if (bar > 0) {
       const auto filled = static_cast<std::size_t>(fraction * static_cast<double>(bar));
       text = '[' + std::string(filled, '#') + std::string(bar - filled, '.') + "] " + text;
     }
   }
-  const std::size_t width = terminal_width() - 1;
   if (text.size() > width) text.resize(width);
   const std::string line = "\r" + text + "\033[K";
   std::fputs(line.c_str(), stderr);

@@ -3,15 +3,13 @@
 // which stops the server; the request threads never see a signal.
 #include "serve/serve_command.h"
 
-#include <httplib.h>
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "common/exit_code.h"
@@ -25,11 +23,25 @@
 namespace zt::cli {
 namespace {
 
-std::vector<std::string> allowed_hosts(const ListenAddress& address, int port) {
-  if (!is_loopback(address.host)) return {};
-  const std::string suffix = ":" + std::to_string(port);
-  return {url_host(address.host) + suffix, "127.0.0.1" + suffix, "localhost" + suffix,
-          "[::1]" + suffix};
+// allowed_hosts: the names the page answers to. A loopback server answers to the
+// loopback names; any other needs the names given with --allow-host, and answers
+// to the loopback names as well.
+std::vector<std::string> allowed_hosts(const ListenAddress& address,
+                                       const std::vector<std::string>& allow_hosts) {
+  std::vector<std::string> names;
+  for (const std::string& name : allow_hosts) names.push_back(lowercase_host(name));
+  const std::string own = url_host(address.host);
+  for (const std::string& name :
+       {own, std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]")}) {
+    if (std::ranges::find(names, name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// text_columns: the characters of UTF-8 |text| (every byte but continuation bytes).
+std::size_t text_columns(const std::string& text) {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void describe_games(const std::vector<Registration>& registrations, std::ostream& out) {
@@ -38,10 +50,17 @@ void describe_games(const std::vector<Registration>& registrations, std::ostream
            "check outcomes too.\n";
     return;
   }
-  out << "Games loaded:\n";
+  // The ids in one column, padded to the longest, so the descriptions line up.
+  std::vector<std::string> ids;
+  std::size_t id_columns = 0;
   for (const Registration& registration : registrations) {
-    out << "  " << visible_text(registration.gdp_id) << "  "
-        << visible_text(describe_registration(registration)) << "\n";
+    ids.push_back(visible_text(registration.gdp_id));
+    id_columns = std::max(id_columns, text_columns(ids.back()));
+  }
+  out << "Games loaded:\n";
+  for (std::size_t i = 0; i < registrations.size(); ++i) {
+    out << "  " << ids[i] << std::string(id_columns - text_columns(ids[i]), ' ') << "  "
+        << visible_text(describe_registration(registrations[i])) << "\n";
   }
 }
 
@@ -70,34 +89,28 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
   }
   GameCatalog games(*registrations, std::move(*signers));
 
+  if (!is_loopback(address->host) && options.allow_hosts.empty()) {
+    err << "ERROR  --listen " << options.listen
+        << " lets other machines reach the page: name each host name it is reached by with "
+           "--allow-host NAME (for example --allow-host verifier.example.org)\n";
+    return kExitBadInput;
+  }
+
   // Blocked before the server starts its threads, which inherit the mask.
   const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  httplib::Server server;
-  // SO_REUSEADDR only: a restarted server gets its port back at once, but a second
-  // server on a port already in use is refused (the library default, SO_REUSEPORT,
-  // would let both listen and share the requests).
-  socket_t listening = INVALID_SOCKET;
-  server.set_socket_options([&listening](socket_t socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listening = socket;
-  });
-  const int port = address->port == 0
-                       ? server.bind_to_any_port(address->host)
-                       : (server.bind_to_port(address->host, address->port) ? address->port : -1);
-  if (port <= 0) {
-    err << "ERROR  cannot listen on " << options.listen << ": " << std::strerror(errno)
+  auto socket = listen_on(address->host, address->port);
+  if (!socket) {
+    err << "ERROR  cannot listen on " << options.listen << ": " << socket.error()
         << " (is another program using that port? --listen 127.0.0.1:0 picks a free one)\n";
     return kExitBadInput;
   }
-  // The library listens with a backlog of 5, so a burst of connections (a page
-  // loading while others verify) would see resets; listening again raises it.
-  listen(listening, SOMAXCONN);
-  install_routes(server, games,
-                 HttpSettings{options.allow_package_upload, allowed_hosts(*address, port)});
-
+  const int port = socket->port;
+  std::unique_ptr<HttpServer> server =
+      make_server(*socket, games,
+                  HttpSettings{options.allow_package_upload,
+                               allowed_hosts(*address, options.allow_hosts), port});
   describe_games(*registrations, out);
   if (!is_loopback(address->host)) {
     out << "Warning: listening on " << address->host
@@ -110,26 +123,21 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
       << "/ in your browser. Press Ctrl-C to stop.\n"
       << std::flush;
 
-  std::atomic<bool> ended = false;
-  std::thread stopper([&server, &ended, signals] {
+  std::thread stopper([&server, signals] {
     int signal = 0;
     sigwait(&signals, &signal);
-    // stop() does nothing until the server runs, so a signal that came early is
-    // repeated until the server has ended.
-    while (!ended) {
-      server.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    server->stop();
   });
-  const bool served = server.listen_after_bind();
-  ended = true;
-  if (!served) {
-    err << "ERROR  the server stopped accepting connections: " << std::strerror(errno) << "\n";
-    kill(getpid(), SIGTERM);  // wakes the waiting thread
-  }
+  const bool finished = server->run();
+  pthread_kill(stopper.native_handle(), SIGTERM);  // wakes it if run() ended by itself
   stopper.join();
   out << "Stopped.\n";
-  return served ? kExitVerified : kExitBadInput;
+  if (!finished) {
+    // A verification is still running; the process ends without waiting for it.
+    out.flush();
+    std::_Exit(kExitVerified);
+  }
+  return kExitVerified;
 }
 
 }  // namespace zt::cli

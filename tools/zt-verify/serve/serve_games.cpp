@@ -117,7 +117,9 @@ json::Object GameCatalog::games_json() const {
 UploadResult GameCatalog::upload(std::string_view package_bytes, const std::string& file) {
   const std::span<const std::uint8_t> bytes(
       reinterpret_cast<const std::uint8_t*>(package_bytes.data()), package_bytes.size());
-  auto archive = gdp::loader::read_package_archive(bytes);
+  // Uploads one at a time, so their memory never adds up.
+  std::lock_guard upload(upload_mutex_);
+  auto archive = gdp::loader::read_package_archive(bytes, kMaxUploadArchiveBytes);
   if (!archive) {
     json::Object body = upload_body(nullptr, file);
     put(body, "hint", text_or_null(not_an_archive_hint(package_bytes)));
@@ -146,6 +148,7 @@ UploadResult GameCatalog::upload(std::string_view package_bytes, const std::stri
   const bool replaced = remove_game(games_, registration.gdp_id);
   const std::string now = utc_now();
   changes_.push_back(GameChange{registration.gdp_id, now, replaced, file});
+  if (changes_.size() > kMaxChangesKept) changes_.pop_front();
   games_.push_back(LoadedGame{std::move(registration), pinned.value_or(false), true, now});
   ++revision_;
   set_outcome(body, true, std::nullopt, std::nullopt, pinned);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ struct UploadResult {
   json::Value body;
 };
 
+// The largest archive an upload may hold once decompressed; with the request
+// body limit, this bounds the memory an upload takes.
+inline constexpr std::size_t kMaxUploadArchiveBytes = 8 * 1024 * 1024;
+
+// The number of uploads the change log keeps, the newest.
+inline constexpr std::size_t kMaxChangesKept = 50;
+
 class GameCatalog {
  public:
   // |registrations| are the mappers registered at start-up, in their order;
@@ -44,18 +52,21 @@ class GameCatalog {
   GameCatalog(const std::vector<Registration>& registrations, std::vector<std::string> signers);
 
   // games_json: {"games": [...], "changes": [...], "revision": N, "signers": [...]}.
-  // The revision grows with every upload, so a page can tell that games changed.
+  // The revision grows with every upload, so a page can tell that games changed;
+  // changes lists the last kMaxChangesKept uploads.
   json::Object games_json() const;
 
-  // upload: loads and validates the package, refuses it unless signed by a
-  // --signer key (when any is given), then registers it for the whole process.
+  // upload: loads and validates the package (its archive at most
+  // kMaxUploadArchiveBytes), refuses it unless signed by a --signer key (when any
+  // is given), then registers it for the whole process. One upload at a time.
   // |file| names the upload for display only.
   UploadResult upload(std::string_view package_bytes, const std::string& file);
 
  private:
+  std::mutex upload_mutex_;  // held through a whole upload
   mutable std::mutex mutex_;
   std::vector<LoadedGame> games_;  // one per GDP id, in loading order
-  std::vector<GameChange> changes_;
+  std::deque<GameChange> changes_;
   std::vector<std::string> signers_;
   std::uint64_t revision_ = 0;
 };

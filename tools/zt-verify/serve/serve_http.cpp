@@ -1,18 +1,17 @@
-// zt-verify/serve/serve_http.cpp: wiring the page and the API into cpp-httplib. Bodies
-// are read through a content reader, so the size cap holds for chunked and
-// compressed requests as well, and every failure is answered with a JSON error.
+// zt-verify/serve/serve_http.cpp: routing the page and the API. Every request is
+// judged from its head first (its host and origin, path, method and body), so a
+// request that is refused is answered without its body ever being read; the
+// server then closes the connection.
 #include "serve/serve_http.h"
 
 #include <algorithm>
-#include <exception>
-#include <functional>
-#include <optional>
-#include <string>
+#include <charconv>
 #include <string_view>
 
 #include "common/json_output.h"
 #include "serve/serve_api.h"
 #include "serve/serve_assets.h"
+#include "serve/serve_listen.h"
 
 namespace zt::cli {
 namespace {
@@ -23,191 +22,142 @@ std::string content_security_policy() {
   return std::string(web_page_policy()) + "; frame-ancestors 'none'";
 }
 
-// A body past the cap is still read, up to this much, so the client sees the 413
-// answer instead of a connection reset; beyond it the connection is dropped.
-constexpr std::size_t kDrainLimit = 8 * kMaxRequestBytes;
-
 // The longest upload name kept for display.
 constexpr std::size_t kMaxFileNameBytes = 200;
 
-// send: the reply as JSON; with ?text=visible every string in it is made safe to
+// The memory a request's handling takes per body byte: the JSON value trees of
+// the two documents and the answer, which repeats their values.
+constexpr std::size_t kVerifyCostPerByte = 3;
+
+// An upload's cost beyond its body: the archive's files, read whole and limited
+// to kMaxUploadArchiveBytes, and the mapper built from them.
+constexpr std::size_t kUploadFixedCost = 3 * kMaxUploadArchiveBytes;
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+// reply: the JSON answer; with ?text=visible every string in it is made safe to
 // show (see with_visible_text), which is how the page asks.
-void send(const httplib::Request& request, httplib::Response& response, const ApiReply& reply) {
-  response.status = reply.status;
-  const bool visible = request.get_param_value("text") == "visible";
-  response.set_content(to_json(visible ? with_visible_text(reply.body) : reply.body),
-                       "application/json; charset=utf-8");
+HttpResponse reply(const RequestHead& head, const ApiReply& answer) {
+  const bool visible = head.query_value("text") == "visible";
+  return HttpResponse{
+      answer.status, kJson, to_json(visible ? with_visible_text(answer.body) : answer.body), {}};
 }
 
-std::string too_large_message() {
-  return "the request body is larger than " + std::to_string(kMaxRequestBytes / (1024 * 1024)) +
-         " MiB";
+HttpResponse error_response(int status, std::string_view message) {
+  return HttpResponse{status, kJson, to_json(error_reply(status, message).body), {}};
 }
 
-// read_body: reads the request body into |body|; when it is too large or cannot
-// be read, answers the request with the error and returns false.
-bool read_body(const httplib::Request& request, const httplib::ContentReader& reader,
-               std::string& body, httplib::Response& response) {
-  std::size_t received = 0;
-  const bool complete = reader([&](const char* data, std::size_t length) {
-    received += length;
-    if (received > kMaxRequestBytes) {
-      body.clear();
-      body.shrink_to_fit();
-      return received <= kDrainLimit;
-    }
-    body.append(data, length);
-    return true;
-  });
-  if (received > kMaxRequestBytes) {
-    send(request, response, error_reply(413, too_large_message()));
-    return false;
-  }
-  if (!complete) {
-    send(request, response,
-         error_reply(400, "the request has no body, or its body could not be read"));
-    return false;
-  }
-  return true;
-}
-
-std::string generic_error(int status) {
-  switch (status) {
-    case 400:
-      return "the request is not a well-formed HTTP request";
-    case 404:
-      return "there is no such page or API; the API is GET /api/games, POST /api/verify, "
-             "POST /api/explain and POST /api/packages";
-    case 413:
-      return too_large_message();
-    default:
-      return "the request failed (HTTP status " + std::to_string(status) + ")";
-  }
-}
-
-// wrong_method: the answer for a known API path asked with another method.
-void wrong_method(httplib::Server& server, const std::string& path, const char* allowed) {
-  const std::string message = std::string("use ") + allowed + " " + path;
-  auto answer = [message, allowed](const httplib::Request& request, httplib::Response& response) {
-    send(request, response, error_reply(405, message));
-    response.set_header("Allow", allowed);
-  };
-  if (std::string_view(allowed) == "POST") {
-    server.Get(path, answer);
-  } else {
-    server.Post(path, answer);
-  }
+HttpResponse wrong_method(const std::string& path, std::string_view allowed) {
+  HttpResponse response = error_response(405, "use " + std::string(allowed) + " " + path);
+  response.fields.emplace_back("Allow", std::string(allowed));
+  return response;
 }
 
 // refusal: the 403 answer for a request from another site, if it is one: a
-// browser names the page that sent a request in Origin, and a loopback server
-// answers only to its own names. Asked only once the body has been read, so a
-// refused request's body is never left on the connection to be taken for the
-// next request.
-std::optional<ApiReply> refusal(const HttpSettings& settings, const httplib::Request& request) {
-  const std::string host = request.get_header_value("Host");
-  const auto& allowed = settings.allowed_hosts;
-  if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), host) == allowed.end()) {
-    return error_reply(403, "this server answers only to " + allowed.front());
+// browser names the page that sent a request in Origin, and the server answers
+// only to its own names.
+std::optional<HttpResponse> refusal(const HttpSettings& settings, const RequestHead& head) {
+  const std::string& host = *head.field("host");  // parse_head requires one
+  if (!host_allowed(settings, host)) {
+    return error_response(403, "this server answers only to " + settings.allowed_hosts.front() +
+                                   ":" + std::to_string(settings.port));
   }
-  if (request.has_header("Origin") && request.get_header_value("Origin") != "http://" + host) {
-    return error_reply(403, "requests from other web pages are refused");
+  if (const std::string* origin = head.field("origin"); origin && *origin != "http://" + host) {
+    return error_response(403, "requests from other web pages are refused");
   }
   return std::nullopt;
 }
 
-// Handler: answers a request whose body has been read (and accepted).
-using Handler = std::function<ApiReply(const httplib::Request&, const std::string& body)>;
-
-// get_route: GET |path|; cpp-httplib has read any body before the handler runs.
-void get_route(httplib::Server& server, const std::string& path, const HttpSettings& settings,
-               Handler handler) {
-  server.Get(path,
-             [settings, handler](const httplib::Request& request, httplib::Response& response) {
-               if (auto refused = refusal(settings, request))
-                 return send(request, response, *refused);
-               send(request, response, handler(request, request.body));
-             });
+BodyRoute bet_route(ApiReply (*answer)(std::string_view)) {
+  return BodyRoute{
+      [answer](const RequestHead& head, std::string body) { return reply(head, answer(body)); },
+      true, kVerifyCostPerByte, 0};
 }
 
-// post_route: POST |path|, its body read under the size cap before anything else.
-void post_route(httplib::Server& server, const std::string& path, const HttpSettings& settings,
-                Handler handler) {
-  server.Post(path,
-              [settings, handler](const httplib::Request& request, httplib::Response& response,
-                                  const httplib::ContentReader& reader) {
-                std::string body;
-                if (!read_body(request, reader, body, response)) return;
-                if (auto refused = refusal(settings, request))
-                  return send(request, response, *refused);
-                send(request, response, handler(request, body));
-              });
+BodyRoute upload_route(GameCatalog& games) {
+  return BodyRoute{
+      [&games](const RequestHead& head, std::string body) {
+        if (body.empty()) {
+          return reply(head, error_reply(400, "the request body holds no package"));
+        }
+        std::string file = head.query_value("file");
+        if (file.empty()) file = "uploaded package";
+        if (file.size() > kMaxFileNameBytes) file.resize(kMaxFileNameBytes);
+        UploadResult result = games.upload(body, file);
+        return reply(head, ApiReply{result.registered ? 200 : 422, std::move(result.body)});
+      },
+      false, 1, kUploadFixedCost};
+}
+
+RouteDecision route(GameCatalog& games, const HttpSettings& settings, const RequestHead& head) {
+  if (auto refused = refusal(settings, head)) return *refused;
+  const std::string& path = head.path;
+  const bool get = head.method == "GET";
+  const bool post = head.method == "POST";
+  for (const WebAsset& asset : web_assets()) {
+    if (path != asset.path && !(path == "/" && asset.path == "/index.html")) continue;
+    if (!get) return wrong_method(path, "GET");
+    return HttpResponse{200, std::string(asset.content_type), std::string(asset.content), {}};
+  }
+  if (path == "/api/games") {
+    if (!get) return wrong_method(path, "GET");
+    json::Object body = games.games_json();
+    put(body, "uploads_allowed", settings.allow_package_upload);
+    return reply(head, ApiReply{200, std::move(body)});
+  }
+  if (path == "/api/verify" || path == "/api/explain") {
+    if (!post) return wrong_method(path, "POST");
+    return bet_route(path == "/api/verify" ? verify_reply : explain_reply);
+  }
+  if (path == "/api/packages") {
+    if (!post) return wrong_method(path, "POST");
+    if (!settings.allow_package_upload) {
+      return error_response(403,
+                            "package uploads are off; start the server with "
+                            "--allow-package-upload to allow them");
+    }
+    return upload_route(games);
+  }
+  return error_response(404,
+                        "there is no such page or API; the API is GET /api/games, POST "
+                        "/api/verify, POST /api/explain and POST /api/packages");
 }
 
 }  // namespace
 
-void install_routes(httplib::Server& server, GameCatalog& games, HttpSettings settings) {
-  server.set_default_headers({
+bool host_allowed(const HttpSettings& settings, std::string_view host) {
+  // The name, and the port after the last colon unless that colon is inside an
+  // IPv6 address's brackets.
+  std::string_view name = host;
+  std::optional<int> port;
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string_view::npos && host.find(']', colon) == std::string_view::npos) {
+    name = host.substr(0, colon);
+    const std::string_view digits = host.substr(colon + 1);
+    int value = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+      return false;
+    }
+    port = value;
+  }
+  if (port ? *port != settings.port : settings.port != 80) return false;
+  const std::string wanted = lowercase_host(name);
+  return std::ranges::find(settings.allowed_hosts, wanted) != settings.allowed_hosts.end();
+}
+
+std::unique_ptr<HttpServer> make_server(ListeningSocket socket, GameCatalog& games,
+                                        HttpSettings settings) {
+  HeaderFields common = {
       {"Content-Security-Policy", content_security_policy()},
       {"X-Content-Type-Options", "nosniff"},
       {"Referrer-Policy", "no-referrer"},
       {"X-Frame-Options", "DENY"},
       {"Cache-Control", "no-store"},
-  });
-
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request& request, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        send(request, response, error_reply(response.status, generic_error(response.status)));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server.set_exception_handler(
-      [](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
-        send(request, response, error_reply(500, "the server could not answer this request"));
-      });
-
-  for (const WebAsset& asset : web_assets()) {
-    auto serve_asset = [&asset, settings](const httplib::Request& request,
-                                          httplib::Response& response) {
-      if (auto refused = refusal(settings, request)) return send(request, response, *refused);
-      response.set_content(asset.content.data(), asset.content.size(),
-                           std::string(asset.content_type).c_str());
-    };
-    server.Get(std::string(asset.path), serve_asset);
-    if (asset.path == "/index.html") server.Get("/", serve_asset);
-  }
-
-  get_route(server, "/api/games", settings,
-            [&games, settings](const httplib::Request&, const std::string&) {
-              json::Object body = games.games_json();
-              put(body, "uploads_allowed", settings.allow_package_upload);
-              return ApiReply{200, std::move(body)};
-            });
-  wrong_method(server, "/api/games", "GET");
-
-  post_route(server, "/api/verify", settings,
-             [](const httplib::Request&, const std::string& body) { return verify_reply(body); });
-  wrong_method(server, "/api/verify", "POST");
-
-  post_route(server, "/api/explain", settings,
-             [](const httplib::Request&, const std::string& body) { return explain_reply(body); });
-  wrong_method(server, "/api/explain", "POST");
-
-  post_route(server, "/api/packages", settings,
-             [&games, settings](const httplib::Request& request, const std::string& body) {
-               if (!settings.allow_package_upload) {
-                 return error_reply(403,
-                                    "package uploads are off; start the server with "
-                                    "--allow-package-upload to allow them");
-               }
-               if (body.empty()) return error_reply(400, "the request body holds no package");
-               std::string file = request.get_param_value("file");
-               if (file.empty()) file = "uploaded package";
-               if (file.size() > kMaxFileNameBytes) file.resize(kMaxFileNameBytes);
-               UploadResult result = games.upload(body, file);
-               return ApiReply{result.registered ? 200 : 422, std::move(result.body)};
-             });
-  wrong_method(server, "/api/packages", "POST");
+  };
+  return std::make_unique<HttpServer>(
+      socket, [&games, settings](const RequestHead& head) { return route(games, settings, head); },
+      error_response, std::move(common));
 }
 
 }  // namespace zt::cli

@@ -20,6 +20,9 @@ struct ListenAddress {
 // can reach.
 bool is_loopback(std::string_view host);
 
+// lowercase_host: |host| in lower case, as host names are compared.
+std::string lowercase_host(std::string_view host);
+
 // url_host: the host as written in a URL: IPv6 addresses in brackets, and a
 // wildcard address replaced by the loopback address of its family.
 std::string url_host(std::string_view host);

@@ -32,6 +32,11 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
                    "Address to listen on (default 127.0.0.1:8080, this machine only; "
                    "port 0 picks a free port)")
       ->type_name("HOST:PORT");
+  command
+      ->add_option("--allow-host", options.allow_hosts,
+                   "A name the page is reached by, when --listen is not a loopback address "
+                   "(repeat for each; requests for other names are refused)")
+      ->type_name("NAME");
   add_package_options(*command, options.packages);
   command->add_flag("--allow-package-upload", options.allow_package_upload,
                     "Let the page load game packages; an upload replaces that game for "
