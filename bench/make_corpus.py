@@ -174,10 +174,10 @@ def main():
     parser.add_argument("--seed", default="zt corpus", metavar="TEXT",
                         help="seed of the random choices: the same seed writes the same files "
                         "(default 'zt corpus')")
-    parser.add_argument("--whole-trees", type=tree_range, metavar="LOW-HIGH",
-                        help="every bet of trees of 2^LOW to 2^HIGH bets, shuffled")
     parser.add_argument("--quiet", action="store_true",
                         help="do not say what was written")
+    parser.add_argument("--whole-trees", type=tree_range, metavar="LOW-HIGH",
+                        help="every bet of trees of 2^LOW to 2^HIGH bets, shuffled")
     options = parser.parse_args()
     if options.bets < 0 or options.distinct < 1:
         parser.error("--bets must be at least 0 and --distinct at least 1")

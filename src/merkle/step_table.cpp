@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::size_t kSlots = std::size_t{1} << StepTable::kSlotBits;
 
-// Which side the sibling stands on, 1 or 2: a slot never written holds 0, so it
-// matches no step.
+// Which side the sibling stands on, 1 or 2; a slot never written holds 0.
 std::uint8_t side_of(const records::MerkleProofNode& sibling) {
   return sibling.position == records::ProofPosition::right ? 1 : 2;
 }

@@ -655,7 +655,9 @@ def test_batch_gives_the_same_bytes_with_and_without_remembered_proof_steps(tmp_
                                failures.name], capture_output=True, env=env, cwd=tmp_path / table,
                               timeout=300)
         assert done.returncode == 3
-        summary = [line for line in done.stdout.decode().splitlines() if "bets/s" not in line]
+        # Everything but the line of the elapsed time.
+        summary = [line for line in done.stdout.decode().splitlines()
+                   if not re.match(r"\s+\d+\.\d+ s\b", line)]
         outputs[table] = (results.read_bytes(), failures.read_bytes(), summary, done.stderr)
         assert failures_file(failures) == sorted(expected_at.items())
     assert outputs["on"] == outputs["off"]
