@@ -26,6 +26,12 @@ PACKAGE_TOO_LARGE = "failed to load GDP package: archive io error: archive excee
 LINE_TOO_LONG = "line exceeds 1 GiB"
 
 
+# The bounds are the plain build's: a sanitizer's allocator keeps freed blocks in
+# quarantine and reserves shadow memory, so peaks and capped address spaces mean
+# nothing there.
+pytestmark = pytest.mark.skipif(bool(os.environ.get("ZT_SANITIZE")),
+                                reason="memory bounds hold for builds without a sanitizer")
+
 def measured(args, stdin=subprocess.DEVNULL, memory_limit=None, feed=None):
     """Runs the tool; its exit code, standard output and peak resident memory in
     bytes. |feed| is written to its standard input from a thread, as a producer
