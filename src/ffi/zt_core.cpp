@@ -15,6 +15,7 @@
 #include "ffi/last_error.h"
 #include "gdp/gdp_registry.h"
 #include "gdp/registration.h"
+#include "records/bet_documents.h"
 #include "records/parse.h"
 #include "verifier/verify_bet.h"
 
@@ -38,26 +39,15 @@ std::int32_t verdict(const zt::records::BetReceipt& receipt,
 // has had the transcript too.
 std::int32_t verify_with_every_check(const char* receipt_json, const char* transcript_json,
                                      std::optional<zt::records::BetReceipt> receipt) {
-  const bool transcript_tried = receipt.has_value();
   auto receipt_text = zt::ffi::text_from_c_string(receipt_json);
   if (!receipt_text) return fail(kBadArgument, receipt_text.error());
   auto transcript_text = zt::ffi::text_from_c_string(transcript_json);
   if (!transcript_text) return fail(kBadArgument, transcript_text.error());
 
-  if (!receipt) {
-    auto parsed = zt::records::parse_bet_receipt(*receipt_text);
-    if (!parsed) {
-      return fail(kDecodeFailed, "failed to parse receipt: " + parsed.error().message());
-    }
-    receipt = std::move(*parsed);
-  }
-  auto transcript = transcript_tried
-                        ? zt::records::front_ends::precise_settlement_transcript(*transcript_text)
-                        : zt::records::parse_settlement_transcript(*transcript_text);
-  if (!transcript) {
-    return fail(kDecodeFailed, "failed to parse transcript: " + transcript.error().message());
-  }
-  return verdict(*receipt, *transcript);
+  auto bet =
+      zt::records::decode_bet_after_fast(std::move(receipt), *receipt_text, *transcript_text);
+  if (!bet) return fail(kDecodeFailed, std::move(bet.error().message));
+  return verdict(bet->receipt, bet->transcript);
 }
 
 }  // namespace

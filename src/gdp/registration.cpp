@@ -108,8 +108,9 @@ std::expected<void, GdpRegistrationError> register_gdp_package(
 }
 
 std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
-    std::span<const std::uint8_t> package_bytes, const SignerPins& pins) {
-  auto package = loader::load_package(package_bytes);
+    std::span<const std::uint8_t> package_bytes, const SignerPins& pins,
+    std::uint64_t max_archive_bytes) {
+  auto package = loader::load_package(package_bytes, max_archive_bytes);
   if (!package) {
     return std::unexpected(PackageRefusal{
         PackageRefusal::Kind::load,

@@ -10,6 +10,7 @@
 
 #include "gdp/loader/gdp_package.h"
 #include "gdp/loader/load_error.h"
+#include "gdp/loader/package_loader.h"
 #include "gdp/outcome_mapper.h"
 #include "gdp/signer_pins.h"
 
@@ -60,7 +61,9 @@ struct PackageRefusal {
 // against |pins| (any signer when none is pinned), build its mapper and bind it to
 // the package's id. Returns the registered package; on failure nothing is
 // registered and a mapper bound earlier to the same id stays in place.
+// |max_archive_bytes| lowers the archive limit, as for read_package_archive.
 [[nodiscard]] std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
-    std::span<const std::uint8_t> package_bytes, const SignerPins& pins);
+    std::span<const std::uint8_t> package_bytes, const SignerPins& pins,
+    std::uint64_t max_archive_bytes = loader::kMaxArchiveBytes);
 
 }  // namespace zt::gdp

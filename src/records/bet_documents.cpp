@@ -29,14 +29,14 @@ std::expected<DecodedBet, BetDecodeError> decode_bet_after_fast(
                      : front_ends::precise_bet_receipt(receipt_json);
   if (!receipt) {
     return std::unexpected(BetDecodeError{DecodeStage::receipt,
-                                          "failed to parse receipt: " + receipt.error().message(),
+                                          document_failure(DecodeStage::receipt, receipt.error()),
                                           std::nullopt});
   }
   auto transcript = transcript_tried ? front_ends::precise_settlement_transcript(transcript_json)
                                      : parse_settlement_transcript(transcript_json);
   if (!transcript) {
     return std::unexpected(BetDecodeError{
-        DecodeStage::transcript, "failed to parse transcript: " + transcript.error().message(),
+        DecodeStage::transcript, document_failure(DecodeStage::transcript, transcript.error()),
         std::move(*receipt)});
   }
   return DecodedBet{std::move(*receipt), std::move(*transcript)};
@@ -44,6 +44,10 @@ std::expected<DecodedBet, BetDecodeError> decode_bet_after_fast(
 
 const char* stage_name(DecodeStage stage) {
   return stage == DecodeStage::receipt ? "receipt" : "transcript";
+}
+
+std::string document_failure(DecodeStage stage, const json::DecodeError& error) {
+  return std::string("failed to parse ") + stage_name(stage) + ": " + error.message();
 }
 
 }  // namespace zt::records

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/decode_error.h"
 #include "records/records.h"
 
 namespace zt::records {
@@ -40,5 +41,10 @@ struct BetDecodeError {
 
 // stage_name: "receipt" or "transcript".
 const char* stage_name(DecodeStage stage);
+
+// document_failure: the message of |stage|'s document failing with |error|, e.g.
+// "failed to parse receipt: missing field `version` at line 1 column 2", for a
+// caller that refuses a document before decoding it (one too long to read).
+std::string document_failure(DecodeStage stage, const json::DecodeError& error);
 
 }  // namespace zt::records

@@ -67,19 +67,9 @@ json::Value check_json(const verifier::TraceCheck& check, bool outcome_unchecked
   return object;
 }
 
-struct Explanation {
-  const char* verdict = "verified";
-  std::uint64_t code = kCodeVerified;
-  std::optional<std::string> stage;
-  std::optional<std::string> message;
-  std::optional<std::string> failed_check;
-  std::optional<std::string> bet_id;
-  std::optional<std::string> gdp_id;
-  bool outcome_checked = false;
-  json::Array checks;
-};
+}  // namespace
 
-json::Value to_value(Explanation explanation) {
+json::Object explanation_json(Explanation explanation) {
   json::Object object;
   put(object, "verdict", explanation.verdict);
   put(object, "code", explanation.code);
@@ -94,16 +84,18 @@ json::Value to_value(Explanation explanation) {
   return object;
 }
 
-}  // namespace
-
 json::Value explain_bet(std::string_view receipt_json, std::string_view transcript_json) {
+  return explanation_json(explain(receipt_json, transcript_json));
+}
+
+Explanation explain(std::string_view receipt_json, std::string_view transcript_json) {
   Explanation explanation;
   if (!json::is_valid_utf8(receipt_json) || !json::is_valid_utf8(transcript_json)) {
     explanation.verdict = "error";
     explanation.code = kCodeNotUtf8;
     explanation.stage = "input";
     explanation.message = "input bytes are not valid UTF-8";
-    return to_value(std::move(explanation));
+    return explanation;
   }
 
   auto bet = records::decode_bet(receipt_json, transcript_json);
@@ -112,10 +104,11 @@ json::Value explain_bet(std::string_view receipt_json, std::string_view transcri
     explanation.code = kCodeNotDecoded;
     explanation.stage = records::stage_name(bet.error().stage);
     explanation.message = std::move(bet.error().message);
-    return to_value(std::move(explanation));
+    return explanation;
   }
   const records::BetReceipt& receipt = bet->receipt;
   explanation.bet_id = receipt.bet_id;
+  explanation.transcript_bet_id = bet->transcript.bet_id;
   if (receipt.commitment) explanation.gdp_id = receipt.commitment->gdp_id;
 
   const verifier::BetTrace trace = verifier::trace_bet(receipt, bet->transcript);
@@ -134,10 +127,11 @@ json::Value explain_bet(std::string_view receipt_json, std::string_view transcri
   }
   if (!trace.failure) {
     explanation.outcome_checked = !noop_mapper;
-    return to_value(std::move(explanation));
+    return explanation;
   }
 
   const errors::VerifyError& failure = *trace.failure;
+  explanation.failure = failure;
   explanation.stage = "verification";
   explanation.message = failure.message();
   if (failure.kind == errors::VerifyKind::MappingNotImplemented) {
@@ -147,7 +141,7 @@ json::Value explain_bet(std::string_view receipt_json, std::string_view transcri
     explanation.verdict = "failed";
     explanation.code = kCodeCheckFailed;
   }
-  return to_value(std::move(explanation));
+  return explanation;
 }
 
 }  // namespace zt::report

@@ -3,11 +3,39 @@
 // interface's zt_core_explain_bet hands it out as text; zt-verify adds its advice.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "errors/verify_error.h"
 #include "json/value.h"
 
 namespace zt::report {
+
+// Explanation: the verdict of one bet and its checks, before they are written as
+// JSON (explanation_json), so a face can add advice of its own.
+struct Explanation {
+  const char* verdict = "verified";
+  std::uint64_t code = 0;
+  std::optional<std::string> stage;
+  std::optional<std::string> message;
+  std::optional<std::string> failed_check;
+  std::optional<std::string> bet_id;
+  std::optional<std::string> gdp_id;
+  bool outcome_checked = false;
+  json::Array checks;  // check_json objects
+  // Not written out, for advice: the verification failure, and the transcript's
+  // bet id when the transcript decoded.
+  std::optional<errors::VerifyError> failure;
+  std::optional<std::string> transcript_bet_id;
+};
+
+// explain: the Explanation explain_bet writes out.
+Explanation explain(std::string_view receipt_json, std::string_view transcript_json);
+
+// explanation_json: |explanation| as the object explain_bet describes.
+json::Object explanation_json(Explanation explanation);
 
 // explain_bet: decodes |receipt_json| and |transcript_json| and traces the bet's
 // checks against the games registered in the process. The object's members:

@@ -39,33 +39,46 @@ std::optional<std::string> registration_error(std::span<const std::uint8_t> pack
 
 }  // namespace
 
-json::Value inspect_package(std::span<const std::uint8_t> package_bytes,
-                            const gdp::SignerPins& pins) {
-  json::Object object;
+PackageInspection inspect(std::span<const std::uint8_t> package_bytes,
+                          const gdp::SignerPins& pins) {
+  PackageInspection inspection;
   // The archive alone is enough to show what the package claims, even when its
   // hash or signature does not check out.
-  auto package = gdp::loader::read_package_archive(package_bytes);
-  put_package_members(object, package ? &*package : nullptr);
+  if (auto package = gdp::loader::read_package_archive(package_bytes)) {
+    inspection.package = std::move(*package);
+  }
+  inspection.registration_error = registration_error(package_bytes);
+  if (!inspection.registration_error && !pins.empty()) {
+    auto pinned = pins.check(inspection.package->metadata.signer_ed25519);
+    inspection.signer_pinned = pinned.has_value();
+    if (!pinned) inspection.pin_refusal = pinned.error();
+  }
+  return inspection;
+}
 
-  const std::optional<std::string> error = registration_error(package_bytes);
+json::Object inspection_json(const PackageInspection& inspection) {
+  json::Object object;
+  put_package_members(object, inspection.package ? &*inspection.package : nullptr);
+  const std::optional<std::string>& error = inspection.registration_error;
   std::uint64_t code = error ? kCodeNotRegistered : kCodeRegisters;
   std::optional<std::string> message = error;
-  json::Value signer_pinned;
-  if (!error && !pins.empty()) {
-    const std::optional<std::string>& signer = package->metadata.signer_ed25519;
-    auto pinned = pins.check(signer);
-    signer_pinned = pinned.has_value();
-    if (!pinned) {
-      code = kCodeSignerRefused;
-      message = gdp::pin_refusal_message(pinned.error(), signer);
-    }
+  if (inspection.pin_refusal) {
+    code = kCodeSignerRefused;
+    message = gdp::pin_refusal_message(*inspection.pin_refusal,
+                                       inspection.package->metadata.signer_ed25519);
   }
   put(object, "code", code);
   put(object, "message", json::text_or_null(message));
   put(object, "registers", !error.has_value());
   put(object, "registration_error", json::text_or_null(error));
-  put(object, "signer_pinned", std::move(signer_pinned));
+  put(object, "signer_pinned",
+      inspection.signer_pinned ? json::Value(*inspection.signer_pinned) : json::Value(nullptr));
   return object;
+}
+
+json::Value inspect_package(std::span<const std::uint8_t> package_bytes,
+                            const gdp::SignerPins& pins) {
+  return inspection_json(inspect(package_bytes, pins));
 }
 
 std::string artifact_sha256(const gdp::loader::MappingArtifact& artifact) {

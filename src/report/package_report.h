@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,6 +13,25 @@
 #include "json/value.h"
 
 namespace zt::report {
+
+// PackageInspection: what inspect_package finds, before it is written as JSON, so a
+// face can show it in its own words.
+struct PackageInspection {
+  // What the archive holds when it reads, even if its hash or signature is wrong.
+  std::optional<gdp::loader::GdpPackage> package;
+  // Why it would not register (load, validate, mapper build), the library's text.
+  std::optional<std::string> registration_error;
+  // For a package that would register, with keys pinned: whether one signed it,
+  // and if not, why not.
+  std::optional<bool> signer_pinned;
+  std::optional<gdp::PinRefusal> pin_refusal;
+};
+
+// inspect: the PackageInspection inspect_package writes out.
+PackageInspection inspect(std::span<const std::uint8_t> package_bytes, const gdp::SignerPins& pins);
+
+// inspection_json: |inspection| as the object inspect_package describes.
+json::Object inspection_json(const PackageInspection& inspection);
 
 // inspect_package: reads the archive of |package_bytes| and checks it as
 // registration would (load, validate, signer pin, mapper build), registering

@@ -14,15 +14,16 @@ std::expected<GdpPackage, GdpLoadError> validate_package(GdpPackage package) {
   return package;
 }
 
-std::expected<GdpPackage, GdpLoadError> load_package(std::span<const std::uint8_t> package_bytes) {
-  auto package = read_package_archive(package_bytes);
+std::expected<GdpPackage, GdpLoadError> load_package(std::span<const std::uint8_t> package_bytes,
+                                                     std::uint64_t max_archive_bytes) {
+  auto package = read_package_archive(package_bytes, max_archive_bytes);
   if (!package) return package;
   return validate_package(std::move(*package));
 }
 
 GdpLoadError oversized_package_error() {
-  return GdpLoadError{GdpLoadKind::ArchiveIo, archive_too_large_message(false, kMaxArchiveBytes),
-                      {}};
+  return GdpLoadError{
+      GdpLoadKind::ArchiveIo, archive_too_large_message(false, kMaxArchiveBytes), {}};
 }
 
 }  // namespace zt::gdp::loader

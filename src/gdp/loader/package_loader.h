@@ -37,6 +37,7 @@ inline constexpr std::uint64_t kMaxRoleJsonBytes = 8ull * 1024 * 1024;
 
 // load_package: read_package_archive followed by validate_package.
 [[nodiscard]] std::expected<GdpPackage, GdpLoadError> load_package(
-    std::span<const std::uint8_t> package_bytes);
+    std::span<const std::uint8_t> package_bytes,
+    std::uint64_t max_archive_bytes = kMaxArchiveBytes);
 
 }  // namespace zt::gdp::loader

@@ -17,13 +17,18 @@
 #include "batch/input_stream.h"
 #include "common/exit_code.h"
 #include "common/interrupt.h"
-#include "common/json_output.h"
 #include "common/progress_bar.h"
 #include "common/unregistered_hint.h"
-#include "common/visible_text.h"
+#include "json/write.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
+
+using json::put;
+using json::text_or_null;
+using json::to_json;
+using text::visible_text;
 
 struct Summary {
   int exit_code = kExitVerified;

@@ -4,8 +4,8 @@
 
 #include "bet/bet_files.h"
 #include "bet/explain_text.h"
-#include "common/json_output.h"
-#include "common/visible_text.h"
+#include "json/write.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
@@ -14,12 +14,12 @@ void write_text(const ExplainedBet& bet, const BetOptions& options, std::ostream
   write_explanation_text(bet.explanation, Detail::checks, out);
   const json::Value* checks = bet.explanation.find("checks");
   if (checks == nullptr || !checks->is_array() || checks->as_array().empty()) return;
-  out << "  receipt     " << visible_text(options.receipt_file) << "\n"
-      << "  transcript  " << visible_text(options.transcript_file) << "\n";
+  out << "  receipt     " << text::visible_text(options.receipt_file) << "\n"
+      << "  transcript  " << text::visible_text(options.transcript_file) << "\n";
   const json::Value* gdp_id = bet.explanation.find("gdp_id");
   if (gdp_id != nullptr && gdp_id->is_string()) {
     if (const Registration* mapper = registration_for(bet.registrations, gdp_id->as_string())) {
-      out << "  mapper      " << visible_text(describe_registration(*mapper)) << "\n";
+      out << "  mapper      " << text::visible_text(describe_registration(*mapper)) << "\n";
     }
   }
   const json::Value* verdict = bet.explanation.find("verdict");
@@ -36,23 +36,23 @@ void write_json(const ExplainedBet& bet, const BetOptions& options, std::ostream
   for (const char* key : {"exit_code", "verdict", "stage", "message", "hint", "failed_check",
                           "bet_id", "gdp_id", "outcome_checked", "not_checked"}) {
     const json::Value* value = bet.explanation.find(key);
-    put(result, key, value != nullptr ? *value : json::Value());
+    json::put(result, key, value != nullptr ? *value : json::Value());
   }
   json::Array checks;
   if (const json::Value* all = bet.explanation.find("checks"); all && all->is_array()) {
     for (const json::Value& check : all->as_array()) {
       json::Object entry;
-      put(entry, "name", *check.find("name"));
-      put(entry, "status", *check.find("status"));
+      json::put(entry, "name", *check.find("name"));
+      json::put(entry, "status", *check.find("status"));
       checks.emplace_back(std::move(entry));
     }
   }
-  put(result, "command", "bet");
-  put(result, "checks", std::move(checks));
-  put(result, "receipt_file", options.receipt_file);
-  put(result, "transcript_file", options.transcript_file);
-  put(result, "registrations", registrations_json(bet.registrations));
-  out << to_json(json::Value(std::move(result))) << "\n";
+  json::put(result, "command", "bet");
+  json::put(result, "checks", std::move(checks));
+  json::put(result, "receipt_file", options.receipt_file);
+  json::put(result, "transcript_file", options.transcript_file);
+  json::put(result, "registrations", registrations_json(bet.registrations));
+  out << json::to_json(json::Value(std::move(result))) << "\n";
 }
 
 }  // namespace

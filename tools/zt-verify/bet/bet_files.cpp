@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "bet/bet_documents.h"
 #include "bet/explain_json.h"
 #include "common/exit_code.h"
 #include "common/read_file.h"
 #include "json/document.h"
+#include "records/bet_documents.h"
 
 namespace zt::cli {
 namespace {
@@ -16,16 +16,16 @@ namespace {
 // is none: an unreadable file, or one longer than any document the library decodes,
 // which fails as decoding it would, without being read whole. (An error value of
 // json::Value in std::expected trips GCC 12's maybe-uninitialized warning.)
-std::optional<ByteRun> read_document(const std::string& path, DecodeStage stage,
-                                         json::Value& explanation) {
+std::optional<ByteRun> read_document(const std::string& path, records::DecodeStage stage,
+                                     json::Value& explanation) {
   auto text = read_file(path, json::kMaxDocumentBytes);
   if (text) return std::move(*text);
   if (text.error().kind == ReadFailure::Kind::unreadable) {
     explanation = explain_error_json(kExitBadInput, "input", std::move(text.error().message));
   } else {
     explanation =
-        explain_error_json(kExitLoadFailed, stage == DecodeStage::receipt ? "receipt" : "transcript",
-                           document_failure(stage, json::oversized_document_error()));
+        explain_error_json(kExitLoadFailed, records::stage_name(stage),
+                           records::document_failure(stage, json::oversized_document_error()));
   }
   return std::nullopt;
 }
@@ -41,10 +41,11 @@ ExplainedBet explain_bet_files(const std::string& receipt_file, const std::strin
         "only one of RECEIPT and TRANSCRIPT can be - (standard input); name a file for the other");
     return result;
   }
-  const auto receipt = read_document(receipt_file, DecodeStage::receipt, result.explanation);
+  const auto receipt =
+      read_document(receipt_file, records::DecodeStage::receipt, result.explanation);
   if (!receipt) return result;
   const auto transcript =
-      read_document(transcript_file, DecodeStage::transcript, result.explanation);
+      read_document(transcript_file, records::DecodeStage::transcript, result.explanation);
   if (!transcript) return result;
 
   auto registrations = register_mappers(packages);

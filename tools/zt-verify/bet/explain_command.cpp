@@ -4,7 +4,7 @@
 
 #include "bet/bet_files.h"
 #include "bet/explain_text.h"
-#include "common/json_output.h"
+#include "json/write.h"
 
 namespace zt::cli {
 
@@ -12,7 +12,7 @@ int run_explain(const ExplainOptions& options, std::ostream& out) {
   ExplainedBet bet =
       explain_bet_files(options.receipt_file, options.transcript_file, options.packages);
   if (options.json) {
-    out << to_json(bet.explanation) << "\n";
+    out << json::to_json(bet.explanation) << "\n";
   } else {
     write_explanation_text(bet.explanation, Detail::values, out);
   }

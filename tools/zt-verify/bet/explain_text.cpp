@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "common/json_output.h"
-#include "common/visible_text.h"
+#include "json/write.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
@@ -18,8 +18,8 @@ std::string text_member(const json::Value& object, std::string_view key) {
 // shown: a value as people read it: a string through visible_text, anything else
 // as JSON (whose writer escapes every invisible character).
 std::string shown(const json::Value& value) {
-  if (value.is_string()) return visible_text(value.as_string());
-  return to_json(value);
+  if (value.is_string()) return text::visible_text(value.as_string());
+  return json::to_json(value);
 }
 
 const char* status_column(const std::string& status) {
@@ -123,18 +123,18 @@ std::string verdict_line(const json::Value& explanation) {
 void write_explanation_text(const json::Value& explanation, Detail detail, std::ostream& out) {
   out << verdict_line(explanation) << "\n";
   if (const json::Value* message = explanation.find("message"); message && message->is_string()) {
-    out << "  message  " << visible_text(message->as_string()) << "\n";
+    out << "  message  " << text::visible_text(message->as_string()) << "\n";
   }
   if (const json::Value* hint = explanation.find("hint"); hint && hint->is_string()) {
-    out << "  hint     " << visible_text(hint->as_string()) << "\n";
+    out << "  hint     " << text::visible_text(hint->as_string()) << "\n";
   }
   const json::Value* checks = explanation.find("checks");
   if (checks == nullptr || !checks->is_array() || checks->as_array().empty()) return;
   if (const json::Value* bet_id = explanation.find("bet_id"); bet_id && bet_id->is_string()) {
-    out << "  bet      " << visible_text(bet_id->as_string()) << "\n";
+    out << "  bet      " << text::visible_text(bet_id->as_string()) << "\n";
   }
   if (const json::Value* gdp_id = explanation.find("gdp_id"); gdp_id && gdp_id->is_string()) {
-    out << "  game     " << visible_text(gdp_id->as_string()) << "\n";
+    out << "  game     " << text::visible_text(gdp_id->as_string()) << "\n";
   }
   out << "checks, in the order they are made:\n";
   std::size_t number = 0;

@@ -8,9 +8,9 @@
 
 #include "common/arguments.h"
 #include "common/exit_code.h"
-#include "common/json_output.h"
-#include "common/visible_text.h"
 #include "json/value.h"
+#include "json/write.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
@@ -123,12 +123,13 @@ int usage_error(const CLI::App& app, const CLI::App* command, const std::string&
                 bool json) {
   if (json) {
     zt::json::Object result;
-    put(result, "command", command != nullptr ? json::Value(command->get_name()) : json::Value());
-    put(result, "exit_code", static_cast<std::uint64_t>(kExitBadInput));
-    put(result, "message", message);
-    std::cout << to_json(std::move(result)) << "\n";
+    json::put(result, "command",
+              command != nullptr ? json::Value(command->get_name()) : json::Value());
+    json::put(result, "exit_code", static_cast<std::uint64_t>(kExitBadInput));
+    json::put(result, "message", message);
+    std::cout << json::to_json(std::move(result)) << "\n";
   }
-  std::cerr << "zt-verify: " << visible_text(message) << "\n";
+  std::cerr << "zt-verify: " << text::visible_text(message) << "\n";
   if (command != nullptr) {
     std::cerr << CLI::Formatter().make_usage(command, "zt-verify " + command->get_name())
               << "Run 'zt-verify help " << command->get_name() << "' for its options.\n";

@@ -1,5 +1,5 @@
-// zt-verify/inspect/inspect_command.cpp: reading a package's contents for display, then
-// registering it through the library as a host program would, for the verdict.
+// zt-verify/inspect/inspect_command.cpp: the library's inspection of a package, shown
+// as text or JSON.
 #include "inspect/inspect_command.h"
 
 #include <cstdint>
@@ -7,13 +7,11 @@
 #include <span>
 
 #include "common/exit_code.h"
-#include "common/json_output.h"
-#include "common/visible_text.h"
-#include "gdp/loader/package_loader.h"
-#include "gdp/registration.h"
-#include "packages/package_json.h"
+#include "json/write.h"
 #include "packages/packages.h"
 #include "packages/signer.h"
+#include "report/package_report.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
@@ -30,11 +28,13 @@ struct Inspection {
   std::string bad_input = "the package could not be read";
 };
 
+// inspect: the library's inspection, which checks the package as registration
+// would, with the tool's exit codes and words.
 void inspect(const InspectOptions& options, Inspection& inspection) {
-  auto pinned = parse_signer_keys(options.signers);
-  if (!pinned) {
+  auto pins = parse_signer_keys(options.signers);
+  if (!pins) {
     inspection.exit_code = kExitBadInput;
-    inspection.message = std::move(pinned.error());
+    inspection.message = std::move(pins.error());
     inspection.bad_input = "a --signer key is not an Ed25519 public key";
     return;
   }
@@ -46,35 +46,20 @@ void inspect(const InspectOptions& options, Inspection& inspection) {
     return;
   }
   const std::string_view text = bytes->view();
-  const std::span<const std::uint8_t> package_bytes(
-      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-
-  // Registration is what decides; its text is the library's exact message.
-  if (auto registered = gdp::register_gdp_package(package_bytes)) {
-    inspection.registers = true;
-  } else {
-    inspection.registration_error = registered.error().message();
-    inspection.hint = not_an_archive_hint(text);
-  }
-
-  // The archive alone is enough to show what the package claims, even when its
-  // hash or signature does not check out.
-  if (auto package = gdp::loader::read_package_archive(package_bytes)) {
-    inspection.package = std::move(*package);
-  }
-
+  report::PackageInspection found = report::inspect(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), *pins);
+  inspection.package = std::move(found.package);
+  inspection.registration_error = std::move(found.registration_error);
+  inspection.registers = !inspection.registration_error;
+  inspection.signer_pinned = found.signer_pinned;
   if (!inspection.registers) {
     inspection.exit_code = kExitLoadFailed;
     inspection.message = inspection.registration_error;
-    return;
-  }
-  if (!pinned->empty()) {
-    auto pin = check_pinned_signer(inspection.package->metadata.signer_ed25519, *pinned);
-    inspection.signer_pinned = pin.has_value();
-    if (!pin) {
-      inspection.exit_code = kExitLoadFailed;
-      inspection.message = std::move(pin.error());
-    }
+    inspection.hint = not_an_archive_hint(text);
+  } else if (found.pin_refusal) {
+    inspection.exit_code = kExitLoadFailed;
+    inspection.message =
+        signer_refusal_message(*found.pin_refusal, inspection.package->metadata.signer_ed25519);
   }
 }
 
@@ -93,37 +78,37 @@ std::string verdict_line(const Inspection& inspection) {
 void write_text(const Inspection& inspection, const InspectOptions& options, std::ostream& out) {
   out << verdict_line(inspection) << "\n";
   if (!inspection.registers && inspection.registration_error) {
-    out << "  message      " << visible_text(*inspection.registration_error) << "\n";
+    out << "  message      " << text::visible_text(*inspection.registration_error) << "\n";
   }
-  if (inspection.hint) out << "  hint         " << visible_text(*inspection.hint) << "\n";
+  if (inspection.hint) out << "  hint         " << text::visible_text(*inspection.hint) << "\n";
   if (inspection.exit_code != kExitVerified &&
       inspection.message != inspection.registration_error) {
-    out << "  message      " << visible_text(*inspection.message) << "\n";
+    out << "  message      " << text::visible_text(*inspection.message) << "\n";
   }
-  out << "package      " << visible_text(options.package_file) << "\n";
+  out << "package      " << text::visible_text(options.package_file) << "\n";
   if (inspection.package) {
     const gdp::loader::GdpMetadata& metadata = inspection.package->metadata;
-    const bool signature_file = has_signature_file(*inspection.package);
-    out << "id           " << visible_text(metadata.id) << "\n"
-        << "version      " << visible_text(metadata.version) << "\n";
-    if (metadata.name) out << "name         " << visible_text(*metadata.name) << "\n";
+    const bool signature_file = report::has_signature_file(*inspection.package);
+    out << "id           " << text::visible_text(metadata.id) << "\n"
+        << "version      " << text::visible_text(metadata.version) << "\n";
+    if (metadata.name) out << "name         " << text::visible_text(*metadata.name) << "\n";
     if (metadata.description) {
-      out << "description  " << visible_text(*metadata.description) << "\n";
+      out << "description  " << text::visible_text(*metadata.description) << "\n";
     }
-    out << "mapper       " << visible_text(metadata.mapper.value_or("(none)")) << "\n"
-        << "parameters   " << to_json(json::Value(metadata.parameters)) << "\n";
+    out << "mapper       " << text::visible_text(metadata.mapper.value_or("(none)")) << "\n"
+        << "parameters   " << json::to_json(json::Value(metadata.parameters)) << "\n";
     const auto& artifact = inspection.package->mapping_artifact;
     if (artifact) {
-      out << "artifact     " << visible_text(artifact->role_name) << " (" << artifact->bytes.size()
-          << (artifact->bytes.size() == 1 ? " byte" : " bytes") << "), sha256 "
-          << artifact_sha256(*artifact) << "\n";
+      out << "artifact     " << text::visible_text(artifact->role_name) << " ("
+          << artifact->bytes.size() << (artifact->bytes.size() == 1 ? " byte" : " bytes")
+          << "), sha256 " << report::artifact_sha256(*artifact) << "\n";
     } else {
       out << "artifact     none\n";
     }
     out << "declared     mapping_sha256 "
-        << visible_text(metadata.mapping_sha256.value_or("(none)")) << "\n";
+        << text::visible_text(metadata.mapping_sha256.value_or("(none)")) << "\n";
     if (metadata.signer_ed25519) {
-      out << "signed       yes, by key " << visible_text(*metadata.signer_ed25519)
+      out << "signed       yes, by key " << text::visible_text(*metadata.signer_ed25519)
           << (signature_file ? "" : " (but gdp.sig is missing)") << "\n";
     } else {
       out << "signed       no" << (signature_file ? " (gdp.sig without a key)" : "") << "\n";
@@ -133,17 +118,18 @@ void write_text(const Inspection& inspection, const InspectOptions& options, std
 
 void write_json(const Inspection& inspection, const InspectOptions& options, std::ostream& out) {
   json::Object object;
-  put(object, "command", "inspect");
-  put(object, "exit_code", static_cast<std::uint64_t>(inspection.exit_code));
-  put(object, "message", text_or_null(inspection.message));
-  put(object, "file", options.package_file);
-  put(object, "registers", inspection.registers);
-  put(object, "registration_error", text_or_null(inspection.registration_error));
-  put(object, "hint", text_or_null(inspection.hint));
-  put(object, "signer_pinned",
+  json::put(object, "command", "inspect");
+  json::put(object, "exit_code", static_cast<std::uint64_t>(inspection.exit_code));
+  json::put(object, "message", json::text_or_null(inspection.message));
+  json::put(object, "file", options.package_file);
+  json::put(object, "registers", inspection.registers);
+  json::put(object, "registration_error", json::text_or_null(inspection.registration_error));
+  json::put(object, "hint", json::text_or_null(inspection.hint));
+  json::put(
+      object, "signer_pinned",
       inspection.signer_pinned ? json::Value(*inspection.signer_pinned) : json::Value(nullptr));
-  put_package_members(object, inspection.package ? &*inspection.package : nullptr);
-  out << to_json(json::Value(std::move(object))) << "\n";
+  report::put_package_members(object, inspection.package ? &*inspection.package : nullptr);
+  out << json::to_json(json::Value(std::move(object))) << "\n";
 }
 
 }  // namespace
@@ -155,7 +141,7 @@ int run_inspect(const InspectOptions& options, std::ostream& out) {
     write_json(inspection, options, out);
   } else if (inspection.exit_code == kExitBadInput) {
     out << "ERROR  " << inspection.bad_input << "\n"
-        << "  message  " << visible_text(*inspection.message) << "\n";
+        << "  message  " << text::visible_text(*inspection.message) << "\n";
   } else {
     write_text(inspection, options, out);
   }

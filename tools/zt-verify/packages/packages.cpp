@@ -5,11 +5,11 @@
 #include <span>
 
 #include "common/exit_code.h"
-#include "common/json_output.h"
 #include "common/read_file.h"
 #include "gdp/gdp_registry.h"
 #include "gdp/loader/package_loader.h"
 #include "gdp/registration.h"
+#include "json/write.h"
 #include "packages/signer.h"
 
 namespace zt::cli {
@@ -20,31 +20,27 @@ std::unexpected<RegistrationFailure> failure(int exit_code, std::optional<std::s
   return std::unexpected(RegistrationFailure{exit_code, std::move(file), std::move(message)});
 }
 
-// register_package: the library's own registration (load, validate, build,
-// register), with the signer pin checked between validation and building.
-std::expected<Registration, RegistrationFailure> register_package(
-    const std::string& path, const std::vector<std::string>& pinned) {
+// register_package: the library's registration against the pinned signers (load,
+// validate, pin, build, register), with the tool's words for a signer refusal and
+// advice for a file that is no archive.
+std::expected<Registration, RegistrationFailure> register_package(const std::string& path,
+                                                                  const gdp::SignerPins& pins) {
   auto bytes = read_package_file(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
 
   const std::string_view text = bytes->view();
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto package = gdp::loader::load_package(std::span(data, text.size()));
-  if (!package) {
-    std::string message = load_failure_message(package.error());
-    if (auto hint = not_an_archive_hint(text)) message += " (" + *hint + ")";
-    return failure(kExitLoadFailed, path, std::move(message));
-  }
-  const gdp::loader::GdpMetadata& metadata = package->metadata;
-  if (auto pinned_ok = check_pinned_signer(metadata.signer_ed25519, pinned); !pinned_ok) {
-    return failure(kExitLoadFailed, path, std::move(pinned_ok.error()));
-  }
+  auto package = gdp::register_pinned_package(std::span(data, text.size()), pins);
+  if (package) return registration_of(package->metadata, path);
 
-  Registration registration = registration_of(metadata, path);
-  if (auto built = gdp::register_mapper_from_metadata(std::move(*package)); !built) {
-    return failure(kExitLoadFailed, path, built.error().message());
+  gdp::PackageRefusal& refusal = package.error();
+  std::string message = std::move(refusal.message);
+  if (refusal.kind == gdp::PackageRefusal::Kind::load) {
+    if (auto hint = not_an_archive_hint(text)) message += " (" + *hint + ")";
+  } else if (refusal.kind == gdp::PackageRefusal::Kind::signer) {
+    message = signer_refusal_message(*refusal.pin, refusal.package->metadata.signer_ed25519);
   }
-  return registration;
+  return failure(kExitLoadFailed, path, std::move(message));
 }
 
 }  // namespace
@@ -106,7 +102,7 @@ const Registration* registration_for(const std::vector<Registration>& registrati
 
 std::string describe_registration(const Registration& registration) {
   if (!registration.file) return "the no-op mapper (--noop)";
-  return registration.mapper + " " + to_json(registration.parameters) + " from " +
+  return registration.mapper + " " + json::to_json(registration.parameters) + " from " +
          *registration.file;
 }
 
@@ -128,11 +124,11 @@ std::optional<std::string> not_an_archive_hint(std::string_view bytes) {
 
 json::Object registration_json(const Registration& registration) {
   json::Object entry;
-  put(entry, "gdp_id", registration.gdp_id);
-  put(entry, "mapper", registration.mapper);
-  put(entry, "parameters", registration.parameters);
-  put(entry, "file", text_or_null(registration.file));
-  put(entry, "signer_ed25519", text_or_null(registration.signer));
+  json::put(entry, "gdp_id", registration.gdp_id);
+  json::put(entry, "mapper", registration.mapper);
+  json::put(entry, "parameters", registration.parameters);
+  json::put(entry, "file", json::text_or_null(registration.file));
+  json::put(entry, "signer_ed25519", json::text_or_null(registration.signer));
   return entry;
 }
 

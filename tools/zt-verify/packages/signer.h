@@ -1,8 +1,5 @@
-// zt-verify/packages/signer.h: pinning package signers with --signer.
-//
-// A package's signature only shows that gdp.json was signed by the key named in
-// that same gdp.json: anyone can sign a package with a key of their own. Pinning
-// compares that key with keys the user trusts.
+// zt-verify/packages/signer.h: the --signer keys as the library's signer pins, and the
+// tool's words for a package they refuse.
 #pragma once
 
 #include <expected>
@@ -10,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "gdp/signer_pins.h"
+
 namespace zt::cli {
 
-// parse_signer_keys: the --signer values in lower case. Each must be an Ed25519
-// public key written as 64 hexadecimal digits, in either case.
-[[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_signer_keys(
+// parse_signer_keys: the --signer values as pins. Each must be an Ed25519 public
+// key written as 64 hexadecimal digits, in either case; the error names the first
+// that is not.
+[[nodiscard]] std::expected<gdp::SignerPins, std::string> parse_signer_keys(
     const std::vector<std::string>& keys);
 
-// check_pinned_signer: accepts anything when |pinned| is empty; otherwise the
-// package's signer_ed25519 must be present and equal, ignoring case, to a pinned key.
-// The error says why the package is refused.
-[[nodiscard]] std::expected<void, std::string> check_pinned_signer(
-    const std::optional<std::string>& signer, const std::vector<std::string>& pinned);
+// signer_refusal_message: why a package whose signer_ed25519 is |signer| is
+// refused, in terms of --signer, e.g. "package is signed by 3b6a..., which is not a
+// --signer key".
+std::string signer_refusal_message(gdp::PinRefusal refusal,
+                                   const std::optional<std::string>& signer);
 
 }  // namespace zt::cli

@@ -8,20 +8,20 @@
 
 #include "batch/batch_line.h"
 #include "bet/explain_json.h"
-#include "common/json_output.h"
-#include "common/visible_text.h"
 #include "ffi/c_text.h"
+#include "json/write.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 
 ApiReply error_reply(int status, std::string_view message) {
   json::Object body;
-  put(body, "error", std::string(message));
+  json::put(body, "error", std::string(message));
   return ApiReply{status, std::move(body)};
 }
 
 json::Value with_visible_text(const json::Value& value) {
-  if (value.is_string()) return visible_text(value.as_string());
+  if (value.is_string()) return text::visible_text(value.as_string());
   if (value.is_array()) {
     json::Array items;
     for (const json::Value& item : value.as_array()) items.push_back(with_visible_text(item));
@@ -30,7 +30,7 @@ json::Value with_visible_text(const json::Value& value) {
   if (value.is_object()) {
     json::Object members;
     for (const auto& [key, member] : value.as_object()) {
-      put(members, visible_text(key), with_visible_text(member));
+      json::put(members, text::visible_text(key), with_visible_text(member));
     }
     return members;
   }
@@ -64,15 +64,15 @@ ApiReply verify_reply(std::string_view body) {
   if (reply.status != 200) return reply;
   json::Object verdict;
   for (const auto& [key, value] : reply.body.as_object()) {
-    if (key != "checks") put(verdict, key, value);
+    if (key != "checks") json::put(verdict, key, value);
   }
   json::Array checks;
   for (const json::Value& check : reply.body.find("checks")->as_array()) {
     json::Object entry;
-    for (const char* key : {"name", "title", "status"}) put(entry, key, *check.find(key));
+    for (const char* key : {"name", "title", "status"}) json::put(entry, key, *check.find(key));
     checks.emplace_back(std::move(entry));
   }
-  put(verdict, "checks", std::move(checks));
+  json::put(verdict, "checks", std::move(checks));
   return ApiReply{200, std::move(verdict)};
 }
 

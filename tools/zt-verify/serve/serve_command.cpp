@@ -14,11 +14,11 @@
 
 #include "common/exit_code.h"
 #include "common/interrupt.h"
-#include "common/visible_text.h"
 #include "packages/signer.h"
 #include "serve/serve_games.h"
 #include "serve/serve_http.h"
 #include "serve/serve_listen.h"
+#include "text/visible_text.h"
 
 namespace zt::cli {
 namespace {
@@ -54,13 +54,13 @@ void describe_games(const std::vector<Registration>& registrations, std::ostream
   std::vector<std::string> ids;
   std::size_t id_columns = 0;
   for (const Registration& registration : registrations) {
-    ids.push_back(visible_text(registration.gdp_id));
+    ids.push_back(text::visible_text(registration.gdp_id));
     id_columns = std::max(id_columns, text_columns(ids.back()));
   }
   out << "Games loaded:\n";
   for (std::size_t i = 0; i < registrations.size(); ++i) {
     out << "  " << ids[i] << std::string(id_columns - text_columns(ids[i]), ' ') << "  "
-        << visible_text(describe_registration(registrations[i])) << "\n";
+        << text::visible_text(describe_registration(registrations[i])) << "\n";
   }
 }
 

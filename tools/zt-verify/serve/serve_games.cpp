@@ -1,7 +1,7 @@
 // zt-verify/serve/serve_games.cpp: the loaded-games list and package uploads. An upload
-// goes through the same steps as --gdp (load, validate, pin, build, register) and
-// holds the catalog's lock while it registers, so the list never disagrees with
-// the library's registry.
+// goes through the library's pinned registration, as --gdp does, and holds the
+// catalog's lock while it registers, so the list never disagrees with the
+// library's registry.
 #include "serve/serve_games.h"
 
 #include <algorithm>
@@ -10,11 +10,11 @@
 #include <span>
 
 #include "common/exit_code.h"
-#include "common/json_output.h"
 #include "gdp/loader/package_loader.h"
 #include "gdp/registration.h"
-#include "packages/package_json.h"
+#include "json/write.h"
 #include "packages/signer.h"
+#include "report/package_report.h"
 
 namespace zt::cli {
 namespace {
@@ -28,8 +28,8 @@ std::string utc_now() {
   return std::string(text, length);
 }
 
-bool is_pinned(const std::optional<std::string>& signer, const std::vector<std::string>& signers) {
-  return !signers.empty() && signer && check_pinned_signer(signer, signers).has_value();
+bool is_pinned(const std::optional<std::string>& signer, const gdp::SignerPins& pins) {
+  return !pins.empty() && signer && pins.check(signer).has_value();
 }
 
 // remove_game: drops the game loaded for |gdp_id|, if any; true when there was one.
@@ -41,9 +41,9 @@ bool remove_game(std::vector<LoadedGame>& games, const std::string& gdp_id) {
 
 json::Value game_json(const LoadedGame& game) {
   json::Object entry = registration_json(game.registration);
-  put(entry, "pinned", game.pinned);
-  put(entry, "source", game.uploaded ? "upload" : "command line");
-  put(entry, "loaded_at", game.loaded_at);
+  json::put(entry, "pinned", game.pinned);
+  json::put(entry, "source", game.uploaded ? "upload" : "command line");
+  json::put(entry, "loaded_at", game.loaded_at);
   return entry;
 }
 
@@ -51,21 +51,34 @@ json::Value game_json(const LoadedGame& game) {
 // archive holds (also when it then fails validation or the signer pin).
 json::Object upload_body(const gdp::loader::GdpPackage* package, const std::string& file) {
   json::Object object;
-  put(object, "command", "upload");
-  put(object, "file", file);
-  put(object, "hint", nullptr);  // advice when the upload is no archive at all
-  put_package_members(object, package);
+  json::put(object, "command", "upload");
+  json::put(object, "file", file);
+  json::put(object, "hint", nullptr);  // advice when the upload is no archive at all
+  report::put_package_members(object, package);
   return object;
 }
 
 void set_outcome(json::Object& body, bool registered, std::optional<std::string> message,
                  std::optional<std::string> registration_error, std::optional<bool> pinned) {
-  put(body, "exit_code", static_cast<std::uint64_t>(registered ? kExitVerified : kExitLoadFailed));
-  put(body, "registers", registered);
-  put(body, "message", text_or_null(message));
-  put(body, "registration_error", text_or_null(registration_error));
-  put(body, "signer_pinned", pinned ? json::Value(*pinned) : json::Value(nullptr));
-  put(body, "replaced", false);
+  json::put(body, "exit_code",
+            static_cast<std::uint64_t>(registered ? kExitVerified : kExitLoadFailed));
+  json::put(body, "registers", registered);
+  json::put(body, "message", json::text_or_null(message));
+  json::put(body, "registration_error", json::text_or_null(registration_error));
+  json::put(body, "signer_pinned", pinned ? json::Value(*pinned) : json::Value(nullptr));
+  json::put(body, "replaced", false);
+}
+
+// load_refusal_body: the body for an upload that did not load, describing what
+// the archive holds when it reads at all (its hash or signature may be what
+// failed), else with advice on what the file is.
+json::Object load_refusal_body(std::span<const std::uint8_t> bytes, std::string_view text,
+                               const std::string& file) {
+  auto archive = gdp::loader::read_package_archive(bytes, kMaxUploadArchiveBytes);
+  if (archive) return upload_body(&*archive, file);
+  json::Object body = upload_body(nullptr, file);
+  json::put(body, "hint", json::text_or_null(not_an_archive_hint(text)));
+  return body;
 }
 
 // refused: the answer to an upload that was not registered. |registration_failed|
@@ -79,15 +92,13 @@ UploadResult refused(json::Object body, const std::string& message, std::optiona
 
 }  // namespace
 
-GameCatalog::GameCatalog(const std::vector<Registration>& registrations,
-                         std::vector<std::string> signers)
-    : signers_(std::move(signers)) {
+GameCatalog::GameCatalog(const std::vector<Registration>& registrations, gdp::SignerPins pins)
+    : pins_(std::move(pins)) {
   const std::string now = utc_now();
   for (const Registration& registration : registrations) {
     // A later registration of the same id replaces the earlier one, as in the registry.
     remove_game(games_, registration.gdp_id);
-    games_.push_back(
-        LoadedGame{registration, is_pinned(registration.signer, signers_), false, now});
+    games_.push_back(LoadedGame{registration, is_pinned(registration.signer, pins_), false, now});
   }
 }
 
@@ -98,19 +109,19 @@ json::Object GameCatalog::games_json() const {
   json::Array changes;
   for (const GameChange& change : changes_) {
     json::Object entry;
-    put(entry, "gdp_id", change.gdp_id);
-    put(entry, "time", change.time);
-    put(entry, "replaced", change.replaced);
-    put(entry, "file", change.file);
+    json::put(entry, "gdp_id", change.gdp_id);
+    json::put(entry, "time", change.time);
+    json::put(entry, "replaced", change.replaced);
+    json::put(entry, "file", change.file);
     changes.emplace_back(std::move(entry));
   }
   json::Array signers;
-  for (const std::string& key : signers_) signers.emplace_back(key);
+  for (const std::string& key : pins_.keys()) signers.emplace_back(key);
   json::Object result;
-  put(result, "games", std::move(games));
-  put(result, "changes", std::move(changes));
-  put(result, "revision", revision_);
-  put(result, "signers", std::move(signers));
+  json::put(result, "games", std::move(games));
+  json::put(result, "changes", std::move(changes));
+  json::put(result, "revision", revision_);
+  json::put(result, "signers", std::move(signers));
   return result;
 }
 
@@ -119,32 +130,25 @@ UploadResult GameCatalog::upload(std::string_view package_bytes, const std::stri
       reinterpret_cast<const std::uint8_t*>(package_bytes.data()), package_bytes.size());
   // Uploads one at a time, so their memory never adds up.
   std::lock_guard upload(upload_mutex_);
-  auto archive = gdp::loader::read_package_archive(bytes, kMaxUploadArchiveBytes);
-  if (!archive) {
-    json::Object body = upload_body(nullptr, file);
-    put(body, "hint", text_or_null(not_an_archive_hint(package_bytes)));
-    return refused(std::move(body), load_failure_message(archive.error()), std::nullopt, true);
-  }
-  // The archive is described even when validation then fails, as inspect does.
-  json::Object body = upload_body(&*archive, file);
-  auto package = gdp::loader::validate_package(std::move(*archive));
-  if (!package) {
-    return refused(std::move(body), load_failure_message(package.error()), std::nullopt, true);
-  }
-
-  const gdp::loader::GdpMetadata& metadata = package->metadata;
-  std::optional<bool> pinned;
-  if (!signers_.empty()) {
-    auto pin = check_pinned_signer(metadata.signer_ed25519, signers_);
-    pinned = pin.has_value();
-    if (!pin) return refused(std::move(body), pin.error(), false, false);
-  }
-  Registration registration = registration_of(metadata, file);
-
   std::lock_guard lock(mutex_);
-  if (auto built = gdp::register_mapper_from_metadata(std::move(*package)); !built) {
-    return refused(std::move(body), built.error().message(), pinned, true);
+  auto package = gdp::register_pinned_package(bytes, pins_, kMaxUploadArchiveBytes);
+  if (!package) {
+    const gdp::PackageRefusal& refusal = package.error();
+    if (refusal.kind == gdp::PackageRefusal::Kind::load) {
+      return refused(load_refusal_body(bytes, package_bytes, file), refusal.message, std::nullopt,
+                     true);
+    }
+    json::Object body = upload_body(&*refusal.package, file);
+    if (refusal.kind == gdp::PackageRefusal::Kind::signer) {
+      return refused(std::move(body),
+                     signer_refusal_message(*refusal.pin, refusal.package->metadata.signer_ed25519),
+                     false, false);
+    }
+    return refused(std::move(body), refusal.message, pinned_if_any(), true);
   }
+  json::Object body = upload_body(&*package, file);
+  const std::optional<bool> pinned = pinned_if_any();
+  Registration registration = registration_of(package->metadata, file);
   const bool replaced = remove_game(games_, registration.gdp_id);
   const std::string now = utc_now();
   changes_.push_back(GameChange{registration.gdp_id, now, replaced, file});
@@ -152,7 +156,7 @@ UploadResult GameCatalog::upload(std::string_view package_bytes, const std::stri
   games_.push_back(LoadedGame{std::move(registration), pinned.value_or(false), true, now});
   ++revision_;
   set_outcome(body, true, std::nullopt, std::nullopt, pinned);
-  put(body, "replaced", replaced);
+  json::put(body, "replaced", replaced);
   return UploadResult{true, std::move(body)};
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gdp/signer_pins.h"
 #include "json/value.h"
 #include "packages/packages.h"
 
@@ -48,17 +49,19 @@ inline constexpr std::size_t kMaxChangesKept = 50;
 class GameCatalog {
  public:
   // |registrations| are the mappers registered at start-up, in their order;
-  // |signers| the --signer keys already checked by parse_signer_keys.
-  GameCatalog(const std::vector<Registration>& registrations, std::vector<std::string> signers);
+  // |pins| the --signer keys.
+  GameCatalog(const std::vector<Registration>& registrations, gdp::SignerPins pins);
 
   // games_json: {"games": [...], "changes": [...], "revision": N, "signers": [...]}.
   // The revision grows with every upload, so a page can tell that games changed;
   // changes lists the last kMaxChangesKept uploads.
   json::Object games_json() const;
 
-  // upload: loads and validates the package (its archive at most
-  // kMaxUploadArchiveBytes), refuses it unless signed by a --signer key (when any
-  // is given), then registers it for the whole process. One upload at a time.
+  // upload: the library's registration against the --signer keys (load and
+  // validate the package, its archive at most kMaxUploadArchiveBytes, check its
+  // signer, build its mapper), for the whole process. One upload at a time; the
+  // list is locked while the package registers, so it never disagrees with the
+  // library's registry.
   // |file| names the upload for display only.
   UploadResult upload(std::string_view package_bytes, const std::string& file);
 
@@ -67,7 +70,13 @@ class GameCatalog {
   mutable std::mutex mutex_;
   std::vector<LoadedGame> games_;  // one per GDP id, in loading order
   std::deque<GameChange> changes_;
-  std::vector<std::string> signers_;
+  // pinned_if_any: for a package that passed the pins, true when any key is
+  // pinned, else nothing.
+  std::optional<bool> pinned_if_any() const {
+    return pins_.empty() ? std::nullopt : std::optional(true);
+  }
+
+  gdp::SignerPins pins_;
   std::uint64_t revision_ = 0;
 };
 

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "common/json_output.h"
+#include "json/write.h"
 #include "serve/serve_api.h"
 #include "serve/serve_assets.h"
 #include "serve/serve_listen.h"
@@ -39,12 +39,14 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 // show (see with_visible_text), which is how the page asks.
 HttpResponse reply(const RequestHead& head, const ApiReply& answer) {
   const bool visible = head.query_value("text") == "visible";
-  return HttpResponse{
-      answer.status, kJson, to_json(visible ? with_visible_text(answer.body) : answer.body), {}};
+  return HttpResponse{answer.status,
+                      kJson,
+                      json::to_json(visible ? with_visible_text(answer.body) : answer.body),
+                      {}};
 }
 
 HttpResponse error_response(int status, std::string_view message) {
-  return HttpResponse{status, kJson, to_json(error_reply(status, message).body), {}};
+  return HttpResponse{status, kJson, json::to_json(error_reply(status, message).body), {}};
 }
 
 HttpResponse wrong_method(const std::string& path, std::string_view allowed) {
@@ -102,7 +104,7 @@ RouteDecision route(GameCatalog& games, const HttpSettings& settings, const Requ
   if (path == "/api/games") {
     if (!get) return wrong_method(path, "GET");
     json::Object body = games.games_json();
-    put(body, "uploads_allowed", settings.allow_package_upload);
+    json::put(body, "uploads_allowed", settings.allow_package_upload);
     return reply(head, ApiReply{200, std::move(body)});
   }
   if (path == "/api/verify" || path == "/api/explain") {

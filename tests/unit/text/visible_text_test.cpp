@@ -1,14 +1,14 @@
 // visible_text_test.cpp: operator text shown to people cannot move the cursor,
 // recolour, reorder or hide anything, and the JSON writer keeps it equally inert.
-#include "common/visible_text.h"
+#include "text/visible_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/json_output.h"
+#include "json/write.h"
 
-namespace zt::cli {
+namespace zt::text {
 namespace {
 
 struct VisibleCase {
@@ -60,11 +60,11 @@ TEST(VisibleText, HtmlEscapeCoversMarkupCharacters) {
 }
 
 TEST(VisibleText, JsonOutputEscapesInvisibleCodePointsLosslessly) {
-  EXPECT_EQ(to_json(json::Value("a\x1b[0m\xE2\x80\xAE"
-                                "b\xF3\xA0\x80\x81\xC3\xA9")),
+  EXPECT_EQ(json::to_json(json::Value("a\x1b[0m\xE2\x80\xAE"
+                                      "b\xF3\xA0\x80\x81\xC3\xA9")),
             "\"a\\u001b[0m\\u202eb\\udb40\\udc01\xC3\xA9\"");
-  EXPECT_EQ(to_json(json::Value("\xFF")), "\"\\ufffd\"");
+  EXPECT_EQ(json::to_json(json::Value("\xFF")), "\"\\ufffd\"");
 }
 
 }  // namespace
-}  // namespace zt::cli
+}  // namespace zt::text
