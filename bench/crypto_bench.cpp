@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "crypto/commitment_leaf.h"
 #include "crypto/hkdf.h"
 #include "crypto/hmac_sha256.h"
 #include "crypto/sha256.h"
 #include "rng/entropy_stream.h"
+#include "verifier/leaf_fields.h"
 
 namespace {
 
@@ -157,13 +157,15 @@ zt::records::BetCommitment typical_commitment() {
 
 void BM_CommitmentLeafBytes(benchmark::State& state) {
   const auto c = typical_commitment();
-  for (auto _ : state) benchmark::DoNotOptimize(zt::crypto::commitment_leaf_bytes(c));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(zt::crypto::commitment_leaf_bytes(zt::verifier::leaf_fields(c)));
 }
 BENCHMARK(BM_CommitmentLeafBytes);
 
 void BM_CommitmentLeafHash(benchmark::State& state) {
   const auto c = typical_commitment();
-  for (auto _ : state) benchmark::DoNotOptimize(zt::crypto::commitment_leaf_hash(c));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(zt::crypto::commitment_leaf_hash(zt::verifier::leaf_fields(c)));
 }
 BENCHMARK(BM_CommitmentLeafHash);
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "corpus_file.h"
-#include "crypto/commitment_leaf.h"
 #include "crypto/sha256.h"
 #include "gdp/gdp_registry.h"
 #include "merkle/merkle_proof.h"
 #include "records/parse.h"
 #include "rng/derivations.h"
 #include "rng/entropy_stream.h"
+#include "verifier/leaf_fields.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ void BM_Stage_Leaf(benchmark::State& state) {
   const Stages& s = stages();
   for (auto _ : state) {
     for (const auto& bet : s.bets) {
-      benchmark::DoNotOptimize(zt::crypto::commitment_leaf_hash(*bet.receipt.commitment));
+      benchmark::DoNotOptimize(
+          zt::crypto::commitment_leaf_hash(zt::verifier::leaf_fields(*bet.receipt.commitment)));
     }
   }
   per_bet(state, s.bets.size());

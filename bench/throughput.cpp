@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "corpus_file.h"
-#include "crypto/commitment_leaf.h"
 #include "gdp/gdp_registry.h"
 #include "records/parse.h"
 #include "rng/entropy_stream.h"
+#include "verifier/leaf_fields.h"
 #include "zt/zt_core.h"
 
 namespace {
@@ -56,7 +56,8 @@ std::size_t needed_compressions(const Bet& bet) {
   auto transcript = zt::records::parse_settlement_transcript(bet.transcript);
   if (!receipt || !transcript || !receipt->commitment) die("a corpus bet does not decode");
   const auto& commitment = *receipt->commitment;
-  std::size_t total = compressions(zt::crypto::commitment_leaf_bytes(commitment).size());
+  std::size_t total =
+      compressions(zt::crypto::commitment_leaf_bytes(zt::verifier::leaf_fields(commitment)).size());
   total += 2 * receipt->merkle_proof.size();
   total += compressions(transcript->server_seed_plain.size());
   std::size_t beacon_bytes = 0;

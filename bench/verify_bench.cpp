@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "crypto/commitment_leaf.h"
 #include "crypto/sha256.h"
 #include "gdp/gdp_registry.h"
 #include "rng/derivations.h"
+#include "verifier/leaf_fields.h"
 #include "verifier/verify_bet.h"
 
 namespace {
@@ -42,7 +42,7 @@ Bet honest_noop_bet() {
   c.beacon_plan_id = "drand-nist-2of3";
   c.timestamp_ms = 1767225600000;
 
-  Bytes running = digest_bytes(zt::crypto::commitment_leaf_hash(c));
+  Bytes running = digest_bytes(zt::crypto::commitment_leaf_hash(zt::verifier::leaf_fields(c)));
   bet.receipt.version = "1.0";
   bet.receipt.bet_id = "bet-000123";
   bet.receipt.bet_leaf = running;
@@ -107,7 +107,7 @@ void BM_VerifyBet_BareDigests(benchmark::State& state) {
   }
   Bytes entropy_material(32 + 32 + 8 + 32);
   for (auto _ : state) {
-    const Bytes leaf_bytes = zt::crypto::commitment_leaf_bytes(c);
+    const Bytes leaf_bytes = zt::crypto::commitment_leaf_bytes(zt::verifier::leaf_fields(c));
     benchmark::DoNotOptimize(zt::crypto::sha256(leaf_bytes));
     for (int i = 0; i < kProofNodes; ++i) benchmark::DoNotOptimize(zt::crypto::sha256(step));
     benchmark::DoNotOptimize(zt::crypto::sha256(bet.transcript.server_seed_plain));

@@ -10,14 +10,14 @@
 namespace zt::crypto {
 namespace {
 
-std::span<const std::uint8_t> text_bytes(const std::string& text) {
+std::span<const std::uint8_t> text_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> commitment_leaf_bytes(const records::BetCommitment& commitment) {
-  const std::span<const std::uint8_t> client_seed = bytes_or_none(commitment.client_seed);
+std::vector<std::uint8_t> commitment_leaf_bytes(const CommitmentFields& commitment) {
+  const std::span<const std::uint8_t> client_seed = commitment.client_seed;
   std::vector<std::uint8_t> out;
   out.reserve(commitment.session_id.size() + kU64Bytes + commitment.stake.size() +
               commitment.gdp_id.size() + commitment.rng_id.size() +
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> commitment_leaf_bytes(const records::BetCommitment& co
 }
 
 // The same bytes hashed from where the fields lie, without building them first.
-Digest commitment_leaf_hash(const records::BetCommitment& commitment) {
+Digest commitment_leaf_hash(const CommitmentFields& commitment) {
   std::array<std::uint8_t, kU64Bytes> nonce;
   std::array<std::uint8_t, kU64Bytes> timestamp;
   store_u64_be(commitment.bet_nonce, nonce);
@@ -50,7 +50,7 @@ Digest commitment_leaf_hash(const records::BetCommitment& commitment) {
       text_bytes(commitment.rng_id),
       commitment.rng_params_commit,
       commitment.server_seed_commit,
-      bytes_or_none(commitment.client_seed),
+      commitment.client_seed,
       text_bytes(commitment.beacon_plan_id),
       timestamp,
   });

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "crypto/bytes.h"
-#include "crypto/commitment_leaf.h"
 #include "crypto/sha256.h"
 #include "errors/verify_error.h"
 #include "gdp/gdp_registry.h"
@@ -17,6 +16,7 @@
 #include "records/records.h"
 #include "rng/derivations.h"
 #include "rng/entropy_stream.h"
+#include "verifier/leaf_fields.h"
 
 namespace zt::verifier {
 
@@ -62,7 +62,7 @@ template <typename Observer>
   // judged, and observed, in their order.
   merkle::ProofWalk walk(receipt.bet_leaf, receipt.merkle_proof, steps);
   walk.step();
-  const crypto::Digest leaf = crypto::commitment_leaf_hash(commitment);
+  const crypto::Digest leaf = crypto::commitment_leaf_hash(leaf_fields(commitment));
   walk.step();
   const crypto::Digest seed_digest = crypto::sha256(transcript.server_seed_plain);
   walk.step();

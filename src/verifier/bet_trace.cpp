@@ -8,7 +8,6 @@
 #include <string>
 
 #include "crypto/bytes.h"
-#include "crypto/commitment_leaf.h"
 #include "crypto/sha256.h"
 #include "gdp/plinko/plinko_draws.h"
 #include "gdp/plinko/plinko_mapper.h"
@@ -17,6 +16,7 @@
 #include "merkle/merkle_proof.h"
 #include "rng/entropy_stream.h"
 #include "verifier/bet_checks.h"
+#include "verifier/leaf_fields.h"
 
 namespace zt::verifier {
 namespace {
@@ -68,8 +68,8 @@ class TraceRecorder {
 
   void bet_leaf(const crypto::Digest& leaf, bool passed) {
     TraceCheck& check = at(2, passed);
-    check.values.push_back(
-        {"commitment_bytes", to_hex(crypto::commitment_leaf_bytes(*receipt_.commitment))});
+    check.values.push_back({"commitment_bytes", to_hex(crypto::commitment_leaf_bytes(
+                                                    leaf_fields(*receipt_.commitment)))});
     check.values.push_back({"computed_leaf", to_hex(leaf)});
     check.values.push_back({"reported_bet_leaf", to_hex(receipt_.bet_leaf)});
     note_digest_length(check, "bet_leaf", receipt_.bet_leaf);

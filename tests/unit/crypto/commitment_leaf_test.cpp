@@ -12,23 +12,26 @@ namespace {
 using test::from_hex;
 using test::to_hex;
 
-records::BetCommitment example_commitment() {
-  records::BetCommitment c;
+const std::vector<std::uint8_t> kParamsCommit = from_hex("ab");
+const std::vector<std::uint8_t> kSeedCommit = from_hex("cd");
+const std::vector<std::uint8_t> kClientSeed = from_hex("c0ffee");
+
+CommitmentFields example_commitment() {
+  CommitmentFields c;
   c.session_id = "s1";
   c.bet_nonce = 7;
   c.stake = "10";
   c.gdp_id = "g";
   c.rng_id = "r";
-  c.rng_params_commit = from_hex("ab");
-  c.server_seed_commit = from_hex("cd");
-  c.client_seed = std::nullopt;
+  c.rng_params_commit = kParamsCommit;
+  c.server_seed_commit = kSeedCommit;
   c.beacon_plan_id = "p";
   c.timestamp_ms = 1000;
   return c;
 }
 
 TEST(CommitmentLeaf, CanonicalBytesOfTheExample) {
-  const records::BetCommitment c = example_commitment();
+  const CommitmentFields c = example_commitment();
   EXPECT_EQ(to_hex(commitment_leaf_bytes(c)),
             "7331"              // session_id
             "0000000000000007"  // bet_nonce
@@ -44,8 +47,8 @@ TEST(CommitmentLeaf, CanonicalBytesOfTheExample) {
 }
 
 TEST(CommitmentLeaf, ClientSeedAndIntegers) {
-  records::BetCommitment c = example_commitment();
-  c.client_seed = from_hex("c0ffee");
+  CommitmentFields c = example_commitment();
+  c.client_seed = kClientSeed;
   c.bet_nonce = 1;
   c.timestamp_ms = 0;
   EXPECT_EQ(to_hex(commitment_leaf_bytes(c)),
@@ -60,8 +63,8 @@ TEST(CommitmentLeaf, ClientSeedAndIntegers) {
             "70"
             "0000000000000000");
   c.bet_nonce = 0xffffffffffffffff;
-  c.stake.clear();
-  c.client_seed.reset();
+  c.stake = "";
+  c.client_seed = {};
   EXPECT_EQ(to_hex(commitment_leaf_bytes(c)),
             "7331"
             "ffffffffffffffff"
@@ -73,18 +76,12 @@ TEST(CommitmentLeaf, ClientSeedAndIntegers) {
             "0000000000000000");
 }
 
-// The layout has no separators, so these pairs are the same bytes and the same leaf.
+// The layout has no separators, so these are the same bytes and the same leaf.
 TEST(CommitmentLeaf, CollidingLayouts) {
-  records::BetCommitment absent = example_commitment();
-  records::BetCommitment empty = example_commitment();
-  empty.client_seed = records::Bytes{};
-  EXPECT_EQ(commitment_leaf_bytes(absent), commitment_leaf_bytes(empty));
-  EXPECT_EQ(commitment_leaf_hash(absent), commitment_leaf_hash(empty));
-
-  records::BetCommitment short_stake = example_commitment();
+  CommitmentFields short_stake = example_commitment();
   short_stake.stake = "10";
   short_stake.gdp_id = "0g";
-  records::BetCommitment long_stake = example_commitment();
+  CommitmentFields long_stake = example_commitment();
   long_stake.stake = "100";
   long_stake.gdp_id = "g";
   EXPECT_EQ(commitment_leaf_bytes(short_stake), commitment_leaf_bytes(long_stake));

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../crypto/test_bytes.h"
-#include "crypto/commitment_leaf.h"
 #include "crypto/sha256.h"
 #include "gdp/gdp_registry.h"
 #include "rng/derivations.h"
 #include "verifier/bet_trace.h"
+#include "verifier/leaf_fields.h"
 
 namespace zt::verifier {
 namespace {
@@ -69,7 +69,7 @@ Bet honest_bet(const BetInputs& in = {}) {
   c.beacon_plan_id = "plan-1";
   c.timestamp_ms = 1700000000000;
 
-  const crypto::Digest leaf_digest = crypto::commitment_leaf_hash(c);
+  const crypto::Digest leaf_digest = crypto::commitment_leaf_hash(leaf_fields(c));
   const Bytes leaf(leaf_digest.begin(), leaf_digest.end());
   const Bytes left = crypto::sha256_bytes(bytes_of("left sibling"));
   const Bytes right = crypto::sha256_bytes(bytes_of("right sibling"));
@@ -99,6 +99,19 @@ records::BetCommitment& commitment(Bet& bet) { return *bet.receipt.commitment; }
 std::string error_of(const Bet& bet) {
   const auto result = verify_bet(bet.receipt, bet.transcript);
   return result ? "verified" : result.error().message();
+}
+
+// The leaf's layout has no separators: an absent client seed and an empty one are
+// the same bytes, so the same leaf.
+TEST(LeafFields, AbsentAndEmptyClientSeedGiveTheSameLeaf) {
+  records::BetCommitment absent = *honest_bet().receipt.commitment;
+  absent.client_seed.reset();
+  records::BetCommitment empty = absent;
+  empty.client_seed = Bytes{};
+  EXPECT_EQ(crypto::commitment_leaf_bytes(leaf_fields(absent)),
+            crypto::commitment_leaf_bytes(leaf_fields(empty)));
+  EXPECT_EQ(crypto::commitment_leaf_hash(leaf_fields(absent)),
+            crypto::commitment_leaf_hash(leaf_fields(empty)));
 }
 
 class VerifyBet : public ::testing::Test {
@@ -145,7 +158,7 @@ const Fault kRootChanged = [](Bet& b) { b.receipt.merkle_root[0] ^= 1; };
 // value and the receipt's leaf together leaves only the inclusion check to catch it.
 const Fault kRecommitted = [](Bet& b) {
   commitment(b).timestamp_ms += 1;
-  const crypto::Digest leaf = crypto::commitment_leaf_hash(commitment(b));
+  const crypto::Digest leaf = crypto::commitment_leaf_hash(leaf_fields(commitment(b)));
   b.receipt.bet_leaf = leaf;
 };
 const Fault kSeedRevealedWrong = [](Bet& b) { add_zero_byte(b.transcript.server_seed_plain); };
@@ -275,7 +288,7 @@ TEST_F(VerifyBet, ServerSeedCommitmentMustBeExactly32Bytes) {
   BetInputs in;
   Bet bet = honest_bet(in);
   add_zero_byte(commitment(bet).server_seed_commit);
-  const crypto::Digest leaf = crypto::commitment_leaf_hash(commitment(bet));
+  const crypto::Digest leaf = crypto::commitment_leaf_hash(leaf_fields(commitment(bet)));
   bet.receipt.bet_leaf = leaf;
   bet.receipt.merkle_proof.clear();
   bet.receipt.merkle_root = bet.receipt.bet_leaf;
