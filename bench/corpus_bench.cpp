@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ffi/process_registry.h"
 #include "records/parse.h"
 #include "row_mapper.h"
 #include "zt/zt_core.h"
@@ -29,7 +30,7 @@ const Corpus& corpus() {
     Corpus c;
     for (auto& row : zt::test::load_bet_rows(std::string(ZT_FIXTURES_DIR) + "/bets.tsv")) {
       if (row.code != 0 || row.mapper_kind == "none") continue;
-      if (!zt::test::register_row_mapper(row).empty()) continue;
+      if (!zt::test::register_row_mapper(row, zt::ffi::process_registry()).empty()) continue;
       c.json_bytes += row.receipt.size() + row.transcript.size();
       c.bets.push_back(std::move(row));
     }

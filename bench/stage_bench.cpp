@@ -10,7 +10,7 @@
 
 #include "corpus_file.h"
 #include "crypto/sha256.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "merkle/merkle_proof.h"
 #include "records/parse.h"
 #include "rng/derivations.h"
@@ -43,7 +43,7 @@ const Stages& stages() {
       std::copy_n(decoded.transcript.rng_entropy.begin(), decoded.entropy.size(),
                   decoded.entropy.begin());
       decoded.mapper =
-          zt::gdp::GdpRegistry::instance().lookup_mapper(decoded.receipt.commitment->gdp_id);
+          zt::ffi::process_registry().lookup_mapper(decoded.receipt.commitment->gdp_id);
       s.bets.push_back(std::move(decoded));
     }
     return s;

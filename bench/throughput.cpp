@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "corpus_file.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "records/parse.h"
 #include "rng/entropy_stream.h"
 #include "verifier/leaf_fields.h"
@@ -70,7 +70,7 @@ std::size_t needed_compressions(const Bet& bet) {
   std::copy_n(transcript->rng_entropy.begin(),
               std::min<std::size_t>(key.size(), transcript->rng_entropy.size()), key.begin());
   zt::rng::EntropyStream drawn(key);
-  const auto mapper = zt::gdp::GdpRegistry::instance().lookup_mapper(commitment.gdp_id);
+  const auto mapper = zt::ffi::process_registry().lookup_mapper(commitment.gdp_id);
   if (!mapper || !mapper->verify_outcome(*receipt, *transcript, drawn)) {
     die("a corpus bet's outcome does not replay");
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crypto/sha256.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "rng/derivations.h"
 #include "verifier/leaf_fields.h"
 #include "verifier/verify_bet.h"
@@ -82,10 +82,12 @@ void add_context() {
 }
 
 void BM_VerifyBet_Noop16Nodes3Beacons(benchmark::State& state) {
-  if (state.thread_index() == 0) zt::gdp::register_noop_mapper("bench-noop");
+  if (state.thread_index() == 0)
+    zt::gdp::register_noop_mapper(zt::ffi::process_registry(), "bench-noop");
   const Bet bet = honest_noop_bet();
   for (auto _ : state) {
-    auto result = zt::verifier::verify_bet(bet.receipt, bet.transcript);
+    auto result =
+        zt::verifier::verify_bet(bet.receipt, bet.transcript, zt::ffi::process_registry());
     if (!result) {
       state.SkipWithError(result.error().message().c_str());
       break;

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ffi/process_registry.h"
 #include "fuzz_checks.h"
-#include "gdp/gdp_registry.h"
 #include "gdp/loader/package_loader.h"
 #include "zt/zt_core.h"
 
@@ -71,7 +71,7 @@ void check_registration(std::int32_t code, const LoadResult& loaded) {
   const loader::GdpMetadata& metadata = loaded->metadata;
   if (code == 0) {
     zt::fuzz::require(zt_core_last_error_message() == nullptr, "registration left a message");
-    zt::fuzz::require(zt::gdp::GdpRegistry::instance().lookup_mapper(metadata.id) != nullptr,
+    zt::fuzz::require(zt::ffi::process_registry().lookup_mapper(metadata.id) != nullptr,
                       "registered package has no mapper under its id");
     return;
   }

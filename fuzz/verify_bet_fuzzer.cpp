@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ffi/process_registry.h"
 #include "fuzz_checks.h"
-#include "gdp/gdp_registry.h"
 #include "gdp/plinko/plinko_mapper.h"
 #include "gdp/slot/slot_mapper.h"
 #include "merkle/step_table.h"
@@ -31,10 +31,10 @@ zt::gdp::Reel reel(std::uint8_t first, std::size_t length) {
 }
 
 void register_seed_mappers() {
-  auto& registry = zt::gdp::GdpRegistry::instance();
+  auto& registry = zt::ffi::process_registry();
   for (const char* id :
        {"noop-basic", "noop-tamper", "noop-boundary", "Noop-Case", "", "dice-noop"}) {
-    zt::gdp::register_noop_mapper(id);
+    zt::gdp::register_noop_mapper(zt::ffi::process_registry(), id);
   }
   for (auto [id, levels] : {std::pair{"plinko-classic", 12},
                             {"plinko-1", 1},
@@ -61,9 +61,10 @@ std::pair<std::int32_t, std::string> expected_outcome(std::string_view receipt_t
   if (!receipt) return {2, "failed to parse receipt: " + receipt.error().message()};
   auto transcript = zt::records::parse_settlement_transcript(transcript_text);
   if (!transcript) return {2, "failed to parse transcript: " + transcript.error().message()};
-  auto verdict = zt::verifier::verify_bet(*receipt, *transcript);
+  auto verdict = zt::verifier::verify_bet(*receipt, *transcript, zt::ffi::process_registry());
   static zt::merkle::StepTable steps;
-  auto remembered = zt::verifier::verify_bet(*receipt, *transcript, steps);
+  auto remembered =
+      zt::verifier::verify_bet(*receipt, *transcript, zt::ffi::process_registry(), steps);
   zt::fuzz::require(remembered.has_value() == verdict.has_value(),
                     "remembered proof steps changed the verdict");
   if (!verdict) {

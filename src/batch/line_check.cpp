@@ -42,10 +42,10 @@ void take_receipt_keys(records::BetReceipt&& receipt, LineOutcome& outcome) {
 // verified_outcome: the verdict on two decoded documents, which it consumes.
 LineOutcome verified_outcome(records::BetReceipt&& receipt,
                              const records::SettlementTranscript& transcript,
-                             merkle::StepTable* steps) {
+                             const gdp::GdpRegistry& registry, merkle::StepTable* steps) {
   LineOutcome outcome;
-  auto verdict = steps != nullptr ? verifier::verify_bet(receipt, transcript, *steps)
-                                  : verifier::verify_bet(receipt, transcript);
+  auto verdict = steps != nullptr ? verifier::verify_bet(receipt, transcript, registry, *steps)
+                                  : verifier::verify_bet(receipt, transcript, registry);
   if (!verdict) {
     const errors::VerifyError& failure = verdict.error();
     outcome.verdict = failure.kind == errors::VerifyKind::MappingNotImplemented
@@ -68,7 +68,8 @@ bool same_text(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
+LineOutcome check_line(std::string_view line, LineBuffers& buffers,
+                       const gdp::GdpRegistry& registry) {
   if (is_blank_line(line)) return {};
   // Most lines have the usual layout. When the fast decoder takes both documents
   // guessed from it, the line is exactly that layout and valid UTF-8 throughout: the
@@ -82,7 +83,8 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     if (fast_receipt) {
       auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript);
       if (transcript)
-        return verified_outcome(std::move(*fast_receipt), *transcript, buffers.steps.get());
+        return verified_outcome(std::move(*fast_receipt), *transcript, registry,
+                                buffers.steps.get());
     }
   }
 
@@ -101,7 +103,7 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     guessed =
         records::decode_bet_after_fast(std::move(fast_receipt), guess->receipt, guess->transcript);
     if (*guessed)
-      return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript,
+      return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript, registry,
                               buffers.steps.get());
   }
 
@@ -120,7 +122,7 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
     return outcome;
   }
   LineOutcome outcome =
-      verified_outcome(std::move(bet->receipt), bet->transcript, buffers.steps.get());
+      verified_outcome(std::move(bet->receipt), bet->transcript, registry, buffers.steps.get());
   outcome.name = std::move(documents->name);
   return outcome;
 }

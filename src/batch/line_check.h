@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "gdp/gdp_registry.h"
 #include "merkle/step_table.h"
 #include "records/records.h"
 #include "verifier/check.h"
@@ -43,9 +44,10 @@ struct LineBuffers {
 };
 
 // check_line: decodes and verifies the bet on |line| (without its newline) against
-// the process's registered games. Safe to call from many threads, each with its own
+// the games of |registry|. Safe to call from many threads, each with its own
 // buffers.
-LineOutcome check_line(std::string_view line, LineBuffers& buffers);
+LineOutcome check_line(std::string_view line, LineBuffers& buffers,
+                       const gdp::GdpRegistry& registry);
 
 // line_code: 0 verified, 1 not UTF-8, 2 did not decode, 3 failed a check, 4 game
 // not registered; -1 for a blank line.

@@ -12,6 +12,7 @@
 #include "ffi/last_error.h"
 #include "ffi/line_results.h"
 #include "ffi/owned_text.h"
+#include "ffi/process_registry.h"
 #include "ffi/signer_arguments.h"
 #include "gdp/registration.h"
 #include "json/write.h"
@@ -49,7 +50,9 @@ ZT_CORE_API std::int32_t zt_core_explain_bet(const char* receipt_json, const cha
   if (receipt_json == nullptr || transcript_json == nullptr || explanation_out == nullptr) {
     return fail(kBadArgument, zt::ffi::kNullPointer);
   }
-  return hand_out(zt::report::explain_bet(receipt_json, transcript_json), explanation_out);
+  return hand_out(
+      zt::report::explain_bet(receipt_json, transcript_json, zt::ffi::process_registry()),
+      explanation_out);
 }
 
 ZT_CORE_API std::int32_t zt_core_register_gdp_package_pinned(const std::uint8_t* package_ptr,
@@ -60,7 +63,8 @@ ZT_CORE_API std::int32_t zt_core_register_gdp_package_pinned(const std::uint8_t*
   if (package_ptr == nullptr || package_len == 0) return fail(kBadArgument, kNoPackage);
   auto pins = zt::ffi::signer_pins_from_c(signers, signer_count);
   if (!pins) return fail(kBadArgument, std::move(pins.error()));
-  auto registered = zt::gdp::register_pinned_package(std::span(package_ptr, package_len), *pins);
+  auto registered = zt::gdp::register_pinned_package(std::span(package_ptr, package_len), *pins,
+                                                     zt::ffi::process_registry());
   if (!registered) return fail(refusal_code(registered.error()), registered.error().message);
   return kOk;
 }

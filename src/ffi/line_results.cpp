@@ -4,6 +4,7 @@
 
 #include "batch/line_check.h"
 #include "crypto/bytes.h"
+#include "ffi/process_registry.h"
 
 namespace zt::ffi {
 namespace {
@@ -53,8 +54,8 @@ void verify_lines(std::string_view data, std::uint64_t first_line_number, std::u
     const std::size_t newline = data.find('\n', start);
     const std::size_t end = newline == std::string_view::npos ? data.size() : newline;
     const std::string_view line = data.substr(start, end - start);
-    zt_core_line_result result =
-        result_of(batch::check_line(line, buffers), number, options, lines.text);
+    zt_core_line_result result = result_of(batch::check_line(line, buffers, process_registry()),
+                                           number, options, lines.text);
     result.line_offset = start;
     result.line_size = line.size();
     lines.results.push_back(result);

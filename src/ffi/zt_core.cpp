@@ -13,7 +13,7 @@
 #include "ffi/c_text.h"
 #include "ffi/codes.h"
 #include "ffi/last_error.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "gdp/registration.h"
 #include "records/bet_documents.h"
 #include "records/parse.h"
@@ -29,7 +29,7 @@ using zt::ffi::kVerificationFailed;
 
 std::int32_t verdict(const zt::records::BetReceipt& receipt,
                      const zt::records::SettlementTranscript& transcript) {
-  auto verified = zt::verifier::verify_bet(receipt, transcript);
+  auto verified = zt::verifier::verify_bet(receipt, transcript, zt::ffi::process_registry());
   if (!verified) return fail(kVerificationFailed, verified.error().message());
   return kOk;
 }
@@ -74,7 +74,7 @@ ZT_CORE_API std::int32_t zt_core_register_noop_mapper(const char* gdp_id) noexce
   zt::ffi::clear_last_error();
   auto id = zt::ffi::text_from_c_string(gdp_id);
   if (!id) return fail(kBadArgument, id.error());
-  zt::gdp::register_noop_mapper(std::string(*id));
+  zt::gdp::register_noop_mapper(zt::ffi::process_registry(), std::string(*id));
   return kOk;
 }
 
@@ -84,7 +84,8 @@ ZT_CORE_API std::int32_t zt_core_register_gdp_package(const std::uint8_t* packag
   if (package_ptr == nullptr || package_len == 0) {
     return fail(kBadArgument, "package pointer is null or length is zero");
   }
-  auto registered = zt::gdp::register_gdp_package(std::span(package_ptr, package_len));
+  auto registered = zt::gdp::register_gdp_package(std::span(package_ptr, package_len),
+                                                  zt::ffi::process_registry());
   if (!registered) return fail(kDecodeFailed, registered.error().message());
   return kOk;
 }

@@ -1,4 +1,4 @@
-// gdp_registry.cpp: the process-wide GdpRegistry and the no-op mapper registration.
+// gdp_registry.cpp: the GdpRegistry and the no-op mapper registration.
 //
 // The lock (std::shared_mutex where threads exist) has no poisoned state, and
 // none is needed: under the write lock the only thing that can fail is the
@@ -11,13 +11,6 @@
 #include <utility>
 
 namespace zt::gdp {
-
-GdpRegistry& GdpRegistry::instance() {
-  // A function-local static is constructed exactly once, even under concurrent
-  // first calls, and lives until the process ends.
-  static GdpRegistry registry;
-  return registry;
-}
 
 void GdpRegistry::register_mapper(std::string gdp_id, MapperHandle mapper) {
   MapperHandle replaced;
@@ -38,8 +31,8 @@ MapperHandle GdpRegistry::lookup_mapper(std::string_view gdp_id) const {
   return entry == mappers_.end() ? nullptr : entry->second;
 }
 
-void register_noop_mapper(std::string gdp_id) {
-  GdpRegistry::instance().register_mapper(std::move(gdp_id), std::make_shared<const NoopMapper>());
+void register_noop_mapper(GdpRegistry& registry, std::string gdp_id) {
+  registry.register_mapper(std::move(gdp_id), std::make_shared<const NoopMapper>());
 }
 
 }  // namespace zt::gdp

@@ -1,6 +1,6 @@
-// gdp/gdp_registry.h: the process-wide map from GDP id to mapper. Created on first
-// use, never shrinks. The reader-writer lock is held only for the map operation
-// itself; mappers run outside it.
+// gdp/gdp_registry.h: a map from GDP id to mapper, safe to share between threads.
+// It never shrinks. The reader-writer lock is held only for the map operation
+// itself; mappers run outside it. The C interface owns the process-wide one.
 #pragma once
 
 #include <memory>
@@ -15,8 +15,9 @@ namespace zt::gdp {
 
 class GdpRegistry {
  public:
-  // instance: the one registry of the process, created on first call.
-  static GdpRegistry& instance();
+  GdpRegistry() = default;
+  GdpRegistry(const GdpRegistry&) = delete;
+  GdpRegistry& operator=(const GdpRegistry&) = delete;
 
   // register_mapper: binds |mapper| to |gdp_id|, replacing an earlier binding.
   void register_mapper(std::string gdp_id, MapperHandle mapper);
@@ -31,13 +32,11 @@ class GdpRegistry {
     }
   };
 
-  GdpRegistry() = default;
-
   mutable platform::SharedMutex lock_;
   std::unordered_map<std::string, MapperHandle, KeyHash, std::equal_to<>> mappers_;
 };
 
-// register_noop_mapper: binds a new NoopMapper to |gdp_id|.
-void register_noop_mapper(std::string gdp_id);
+// register_noop_mapper: binds a new NoopMapper to |gdp_id| in |registry|.
+void register_noop_mapper(GdpRegistry& registry, std::string gdp_id);
 
 }  // namespace zt::gdp

@@ -89,26 +89,26 @@ std::expected<MapperHandle, GdpRegistrationError> build_mapper(
       GdpRegistrationError{GdpRegistrationKind::UnsupportedMapperType, *metadata.mapper});
 }
 
-std::expected<void, GdpRegistrationError> register_mapper_from_metadata(
-    loader::GdpPackage package) {
+std::expected<void, GdpRegistrationError> register_mapper_from_metadata(loader::GdpPackage package,
+                                                                        GdpRegistry& registry) {
   auto mapper = build_mapper(package.metadata);
   if (!mapper) return std::unexpected(std::move(mapper.error()));
-  GdpRegistry::instance().register_mapper(std::move(package.metadata.id), std::move(*mapper));
+  registry.register_mapper(std::move(package.metadata.id), std::move(*mapper));
   return {};
 }
 
 std::expected<void, GdpRegistrationError> register_gdp_package(
-    std::span<const std::uint8_t> package_bytes) {
+    std::span<const std::uint8_t> package_bytes, GdpRegistry& registry) {
   auto package = loader::load_package(package_bytes);
   if (!package) {
     return std::unexpected(
         GdpRegistrationError{GdpRegistrationKind::PackageLoad, package.error().message()});
   }
-  return register_mapper_from_metadata(std::move(*package));
+  return register_mapper_from_metadata(std::move(*package), registry);
 }
 
 std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
-    std::span<const std::uint8_t> package_bytes, const SignerPins& pins,
+    std::span<const std::uint8_t> package_bytes, const SignerPins& pins, GdpRegistry& registry,
     std::uint64_t max_archive_bytes) {
   auto package = loader::load_package(package_bytes, max_archive_bytes);
   if (!package) {
@@ -128,7 +128,7 @@ std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
     return std::unexpected(PackageRefusal{PackageRefusal::Kind::mapper, mapper.error().message(),
                                           std::nullopt, std::move(*package)});
   }
-  GdpRegistry::instance().register_mapper(package->metadata.id, std::move(*mapper));
+  registry.register_mapper(package->metadata.id, std::move(*mapper));
   return std::move(*package);
 }
 

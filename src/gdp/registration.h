@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "gdp/gdp_registry.h"
 #include "gdp/loader/gdp_package.h"
 #include "gdp/loader/load_error.h"
 #include "gdp/loader/package_loader.h"
@@ -36,13 +37,14 @@ struct GdpRegistrationError {
     const loader::GdpMetadata& metadata);
 
 // register_mapper_from_metadata: builds the plinko or slot mapper the metadata
-// names and binds it to the metadata's id. On failure nothing is registered.
+// names and binds it to the metadata's id in |registry|. On failure nothing is
+// registered.
 [[nodiscard]] std::expected<void, GdpRegistrationError> register_mapper_from_metadata(
-    loader::GdpPackage package);
+    loader::GdpPackage package, GdpRegistry& registry);
 
 // register_gdp_package: load_package, then register_mapper_from_metadata.
 [[nodiscard]] std::expected<void, GdpRegistrationError> register_gdp_package(
-    std::span<const std::uint8_t> package_bytes);
+    std::span<const std::uint8_t> package_bytes, GdpRegistry& registry);
 
 // PackageRefusal: why a package was not registered against pinned signers.
 struct PackageRefusal {
@@ -59,11 +61,11 @@ struct PackageRefusal {
 
 // register_pinned_package: load and validate the package, check its signer
 // against |pins| (any signer when none is pinned), build its mapper and bind it to
-// the package's id. Returns the registered package; on failure nothing is
+// the package's id in |registry|. Returns the registered package; on failure nothing is
 // registered and a mapper bound earlier to the same id stays in place.
 // |max_archive_bytes| lowers the archive limit, as for read_package_archive.
 [[nodiscard]] std::expected<loader::GdpPackage, PackageRefusal> register_pinned_package(
-    std::span<const std::uint8_t> package_bytes, const SignerPins& pins,
+    std::span<const std::uint8_t> package_bytes, const SignerPins& pins, GdpRegistry& registry,
     std::uint64_t max_archive_bytes = loader::kMaxArchiveBytes);
 
 }  // namespace zt::gdp

@@ -84,11 +84,13 @@ json::Object explanation_json(Explanation explanation) {
   return object;
 }
 
-json::Value explain_bet(std::string_view receipt_json, std::string_view transcript_json) {
-  return explanation_json(explain(receipt_json, transcript_json));
+json::Value explain_bet(std::string_view receipt_json, std::string_view transcript_json,
+                        const gdp::GdpRegistry& registry) {
+  return explanation_json(explain(receipt_json, transcript_json, registry));
 }
 
-Explanation explain(std::string_view receipt_json, std::string_view transcript_json) {
+Explanation explain(std::string_view receipt_json, std::string_view transcript_json,
+                    const gdp::GdpRegistry& registry) {
   Explanation explanation;
   if (!json::is_valid_utf8(receipt_json) || !json::is_valid_utf8(transcript_json)) {
     explanation.verdict = "error";
@@ -111,7 +113,7 @@ Explanation explain(std::string_view receipt_json, std::string_view transcript_j
   explanation.transcript_bet_id = bet->transcript.bet_id;
   if (receipt.commitment) explanation.gdp_id = receipt.commitment->gdp_id;
 
-  const verifier::BetTrace trace = verifier::trace_bet(receipt, bet->transcript);
+  const verifier::BetTrace trace = verifier::trace_bet(receipt, bet->transcript, registry);
   bool noop_mapper = false;
   for (const verifier::TraceCheck& check : trace.checks) {
     if (check.name != "mapper") continue;

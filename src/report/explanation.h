@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "errors/verify_error.h"
+#include "gdp/gdp_registry.h"
 #include "json/value.h"
 
 namespace zt::report {
@@ -32,13 +33,14 @@ struct Explanation {
 };
 
 // explain: the Explanation explain_bet writes out.
-Explanation explain(std::string_view receipt_json, std::string_view transcript_json);
+Explanation explain(std::string_view receipt_json, std::string_view transcript_json,
+                    const gdp::GdpRegistry& registry);
 
 // explanation_json: |explanation| as the object explain_bet describes.
 json::Object explanation_json(Explanation explanation);
 
 // explain_bet: decodes |receipt_json| and |transcript_json| and traces the bet's
-// checks against the games registered in the process. The object's members:
+// checks against the games of |registry|. The object's members:
 //   verdict         "verified", "failed" (a check failed), "unregistered" (no
 //                   mapper for the bet's game) or "error" (a document did not decode)
 //   code            the code of that verdict: 0, 3, 4, 2 (1 for text that is not UTF-8)
@@ -55,6 +57,7 @@ json::Object explanation_json(Explanation explanation);
 //                   Merkle steps, beacon values in hashing order or entropy material,
 //                   notes say in words what could not be computed.
 // Text from the documents is copied as it is: escape it before showing it.
-json::Value explain_bet(std::string_view receipt_json, std::string_view transcript_json);
+json::Value explain_bet(std::string_view receipt_json, std::string_view transcript_json,
+                        const gdp::GdpRegistry& registry);
 
 }  // namespace zt::report

@@ -41,12 +41,13 @@ struct NoObserver {
 };
 
 // run_bet_checks: the checks of verify_bet, reported to |observer| in order. The
-// observer is told about each check that is made, and about no other. |steps|, if
-// given, holds proof steps already hashed in this run.
+// observer is told about each check that is made, and about no other. The bet's
+// mapper is looked up in |registry|. |steps|, if given, holds proof steps already
+// hashed in this run.
 template <typename Observer>
 [[nodiscard]] std::expected<VerificationSummary, errors::VerifyError> run_bet_checks(
     const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
-    Observer& observer, merkle::StepTable* steps = nullptr) {
+    const gdp::GdpRegistry& registry, Observer& observer, merkle::StepTable* steps = nullptr) {
   using errors::VerifyError;
 
   const bool same_bet = receipt.bet_id == transcript.bet_id;
@@ -93,7 +94,7 @@ template <typename Observer>
 
   // The handle keeps the mapper alive for this call even if it is replaced meanwhile;
   // no registry lock is held while it runs.
-  const gdp::MapperHandle mapper = gdp::GdpRegistry::instance().lookup_mapper(commitment.gdp_id);
+  const gdp::MapperHandle mapper = registry.lookup_mapper(commitment.gdp_id);
   observer.mapper(mapper);
   if (!mapper) return std::unexpected(VerifyError::mapping_not_implemented(commitment.gdp_id));
   rng::EntropyStream stream(rng_entropy);

@@ -215,10 +215,11 @@ class TraceRecorder {
 }  // namespace
 
 BetTrace trace_bet(const records::BetReceipt& receipt,
-                   const records::SettlementTranscript& transcript) {
+                   const records::SettlementTranscript& transcript,
+                   const gdp::GdpRegistry& registry) {
   BetTrace trace;
   TraceRecorder recorder(receipt, transcript, trace);
-  auto verdict = run_bet_checks(receipt, transcript, recorder);
+  auto verdict = run_bet_checks(receipt, transcript, registry, recorder);
   if (!verdict) trace.failure = std::move(verdict.error());
   return trace;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors/verify_error.h"
+#include "gdp/gdp_registry.h"
 #include "json/value.h"
 #include "records/records.h"
 
@@ -46,10 +47,11 @@ inline constexpr const char* kCheckNames[] = {"bet_id",       "commitment",  "be
                                               "merkle_proof", "server_seed", "beacon_mix",
                                               "rng_entropy",  "mapper",      "outcome"};
 
-// trace_bet: runs the checks of verify_bet on the decoded documents and records them.
-// Safe to call from many threads at once.
+// trace_bet: runs the checks of verify_bet on the decoded documents, with the
+// mappers of |registry|, and records them. Safe to call from many threads at once.
 [[nodiscard]] BetTrace trace_bet(const records::BetReceipt& receipt,
-                                 const records::SettlementTranscript& transcript);
+                                 const records::SettlementTranscript& transcript,
+                                 const gdp::GdpRegistry& registry);
 
 const char* check_state_name(CheckState state);
 

@@ -4,16 +4,17 @@
 namespace zt::verifier {
 
 std::expected<VerificationSummary, errors::VerifyError> verify_bet(
-    const records::BetReceipt& receipt, const records::SettlementTranscript& transcript) {
+    const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
+    const gdp::GdpRegistry& registry) {
   NoObserver observer;
-  return run_bet_checks(receipt, transcript, observer);
+  return run_bet_checks(receipt, transcript, registry, observer);
 }
 
 std::expected<VerificationSummary, errors::VerifyError> verify_bet(
     const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
-    merkle::StepTable& steps) {
+    const gdp::GdpRegistry& registry, merkle::StepTable& steps) {
   NoObserver observer;
-  return run_bet_checks(receipt, transcript, observer, &steps);
+  return run_bet_checks(receipt, transcript, registry, observer, &steps);
 }
 
 }  // namespace zt::verifier

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bet_rows.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "json/parse_value.h"
 #include "json/utf8.h"
 #include "row_mapper.h"
@@ -57,7 +57,7 @@ std::vector<BetRow> usable_rows() {
   std::vector<BetRow> rows;
   for (BetRow& row : zt::test::load_bet_rows(std::string(ZT_FIXTURES_DIR) + "/bets.tsv")) {
     EXPECT_NE(row.code, -1) << row.message;
-    EXPECT_EQ(zt::test::register_row_mapper(row), "") << row.name;
+    EXPECT_EQ(zt::test::register_row_mapper(row, zt::ffi::process_registry()), "") << row.name;
     if (!zt::json::is_valid_utf8(row.receipt) || !zt::json::is_valid_utf8(row.transcript)) continue;
     if (row.receipt.find('\0') != std::string::npos) continue;
     if (row.transcript.find('\0') != std::string::npos) continue;
@@ -353,7 +353,7 @@ TEST(InspectPackage, ShowsWhatThePackageClaimsAndRegistersNothing) {
   EXPECT_EQ(*inspection.find("signer_pinned"), zt::json::Value(false));
   EXPECT_EQ(member_text(inspection, "id"), "loader-signed");
   EXPECT_EQ(*inspection.find("signed"), zt::json::Value(true));
-  EXPECT_FALSE(zt::gdp::GdpRegistry::instance().lookup_mapper("loader-artifact-without-hash"));
+  EXPECT_FALSE(zt::ffi::process_registry().lookup_mapper("loader-artifact-without-hash"));
 
   const std::string artifact_only = fixture("packages/artifact-without-hash.tar");
   char* second = nullptr;
@@ -362,7 +362,7 @@ TEST(InspectPackage, ShowsWhatThePackageClaimsAndRegistersNothing) {
       0);
   Owned second_owned(second, zt_core_free_text);
   EXPECT_EQ(parse_json(second).find("code")->as_unsigned(), 0u);
-  EXPECT_FALSE(zt::gdp::GdpRegistry::instance().lookup_mapper("loader-artifact-without-hash"));
+  EXPECT_FALSE(zt::ffi::process_registry().lookup_mapper("loader-artifact-without-hash"));
 }
 
 TEST(InspectPackage, BytesThatAreNoArchiveHaveNullMembersAndTheLoadMessage) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bet_row_params.h"
+#include "ffi/process_registry.h"
 #include "records/parse.h"
 #include "verifier/verify_bet.h"
 
@@ -23,7 +24,7 @@ Outcome decode_and_verify(const BetRow& row) {
   if (!receipt) return {2, "failed to parse receipt: " + receipt.error().message()};
   auto transcript = records::parse_settlement_transcript(row.transcript);
   if (!transcript) return {2, "failed to parse transcript: " + transcript.error().message()};
-  auto verdict = verifier::verify_bet(*receipt, *transcript);
+  auto verdict = verifier::verify_bet(*receipt, *transcript, ffi::process_registry());
   if (!verdict) return {3, verdict.error().message()};
   return {0, ""};
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bet_rows.h"
+#include "ffi/process_registry.h"
 #include "row_mapper.h"
 
 namespace zt::test {
@@ -32,13 +33,14 @@ inline std::string bet_row_name(const testing::TestParamInfo<BetRow>& info) {
 }
 
 // BetRowTest: a case per row. Before each case it stops on a row that stands for
-// an unreadable bets.tsv (code -1) and registers the row's mapper.
+// an unreadable bets.tsv (code -1) and registers the row's mapper in the process's
+// registry, the one the C interface and the tools use.
 class BetRowTest : public testing::TestWithParam<BetRow> {
  protected:
   void SetUp() override {
     const BetRow& row = GetParam();
     ASSERT_NE(row.code, -1) << row.name << ": " << row.message;
-    ASSERT_EQ(register_row_mapper(row), "");
+    ASSERT_EQ(register_row_mapper(row, ffi::process_registry()), "");
   }
 };
 

@@ -4,25 +4,24 @@
 #include <cstdint>
 #include <memory>
 
-#include "gdp/gdp_registry.h"
 #include "gdp/plinko/plinko_mapper.h"
 #include "gdp/slot/slot_mapper.h"
 #include "json/parse_value.h"
 
 namespace zt::test {
 
-std::string register_row_mapper(const BetRow& row) {
+std::string register_row_mapper(const BetRow& row, gdp::GdpRegistry& registry) {
   const std::string& kind = row.mapper_kind;
   const std::string& gdp_id = row.gdp_id;
   const bool has_parameter = !row.mapper_parameter.empty();
   if (row.mapper.find(':') == std::string::npos) return "no GDP id in mapper column";
   if (kind == "none" && !has_parameter) return "";
   if (kind == "noop" && !has_parameter) {
-    gdp::register_noop_mapper(gdp_id);
+    gdp::register_noop_mapper(registry, gdp_id);
     return "";
   }
   if (kind == "plinko" && has_parameter) {
-    gdp::GdpRegistry::instance().register_mapper(
+    registry.register_mapper(
         gdp_id, std::make_shared<gdp::PlinkoMapper>(std::stoull(row.mapper_parameter)));
     return "";
   }
@@ -39,8 +38,7 @@ std::string register_row_mapper(const BetRow& row) {
         reel.push_back(static_cast<std::uint8_t>(symbol));
       }
     }
-    gdp::GdpRegistry::instance().register_mapper(
-        gdp_id, std::make_shared<gdp::SlotMapper>(std::move(reels)));
+    registry.register_mapper(gdp_id, std::make_shared<gdp::SlotMapper>(std::move(reels)));
     return "";
   }
   return "unknown mapper column " + row.mapper;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "bet_rows.h"
+#include "gdp/gdp_registry.h"
 
 namespace zt::test {
 
-// register_row_mapper: binds the row's mapper to its GDP id; "none" binds nothing.
-// Returns an error text for a mapper column it cannot use, else "".
-std::string register_row_mapper(const BetRow& row);
+// register_row_mapper: binds the row's mapper to its GDP id in |registry|; "none"
+// binds nothing. Returns an error text for a mapper column it cannot use, else "".
+std::string register_row_mapper(const BetRow& row, gdp::GdpRegistry& registry);
 
 }  // namespace zt::test

@@ -108,7 +108,7 @@ TEST(MapperStream, VerifiesWhileEntriesAreReplaced) {
   const records::SettlementTranscript slot = transcript_with(slot_outcome(key, slot_reels(0)));
   const records::BetReceipt receipt;
 
-  GdpRegistry& registry = GdpRegistry::instance();
+  GdpRegistry registry;
   registry.register_mapper("concurrent.plinko", std::make_shared<const PlinkoMapper>(12));
   registry.register_mapper("concurrent.slot", std::make_shared<const SlotMapper>(slot_reels(0)));
 

@@ -80,38 +80,41 @@ TEST(RegisterMapperFromMetadata, FailuresKeepTheEarlierMapper) {
       {"reel_not_a_list", "slot", reels(json::Array{u(3)}),
        "invalid mapper configuration: invalid type: integer `3`, expected a sequence"},
   };
+  GdpRegistry registry;
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = "registration.failure." + c.name;
     const MapperHandle earlier = std::make_shared<const NoopMapper>();
-    GdpRegistry::instance().register_mapper(id, earlier);
+    registry.register_mapper(id, earlier);
 
-    auto result = register_mapper_from_metadata(package(id, c.mapper, c.parameters));
+    auto result = register_mapper_from_metadata(package(id, c.mapper, c.parameters), registry);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(), c.want);
-    EXPECT_EQ(GdpRegistry::instance().lookup_mapper(id), earlier);
+    EXPECT_EQ(registry.lookup_mapper(id), earlier);
   }
 }
 
 TEST(RegisterMapperFromMetadata, PlinkoIsRegisteredUnderTheId) {
+  GdpRegistry registry;
   constexpr std::uint64_t kLevels = std::numeric_limits<std::uint64_t>::max();
   ASSERT_TRUE(register_mapper_from_metadata(
-      package("registration.plinko", "plinko", json::Object{{"levels", u(kLevels)}})));
-  const MapperHandle mapper = GdpRegistry::instance().lookup_mapper("registration.plinko");
+      package("registration.plinko", "plinko", json::Object{{"levels", u(kLevels)}}), registry));
+  const MapperHandle mapper = registry.lookup_mapper("registration.plinko");
   const auto* plinko = dynamic_cast<const PlinkoMapper*>(mapper.get());
   ASSERT_NE(plinko, nullptr);
   EXPECT_EQ(plinko->levels(), kLevels);
   // The key is the metadata's id, not its name.
-  EXPECT_EQ(GdpRegistry::instance().lookup_mapper("registration.display-name"), nullptr);
+  EXPECT_EQ(registry.lookup_mapper("registration.display-name"), nullptr);
 }
 
 TEST(RegisterMapperFromMetadata, SlotAndSlotsBuildTheSameMapper) {
+  GdpRegistry registry;
   const json::Value reel_lists = json::Array{json::Array{u(0), u(255), u(7)}, json::Array{u(9)}};
   for (const char* type : {"slot", "slots"}) {
     SCOPED_TRACE(type);
     const std::string id = std::string("registration.") + type;
-    ASSERT_TRUE(register_mapper_from_metadata(package(id, type, reels(reel_lists))));
-    const MapperHandle mapper = GdpRegistry::instance().lookup_mapper(id);
+    ASSERT_TRUE(register_mapper_from_metadata(package(id, type, reels(reel_lists)), registry));
+    const MapperHandle mapper = registry.lookup_mapper(id);
     const auto* slot = dynamic_cast<const SlotMapper*>(mapper.get());
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->reels(), (std::vector<Reel>{{0, 255, 7}, {9}}));
@@ -123,7 +126,8 @@ TEST(RegisterGdpPackage, LoadFailureCarriesTheLoaderText) {
   auto loaded = loader::load_package(bytes);
   ASSERT_FALSE(loaded);
 
-  auto result = register_gdp_package(bytes);
+  GdpRegistry registry;
+  auto result = register_gdp_package(bytes, registry);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, GdpRegistrationKind::PackageLoad);
   EXPECT_EQ(result.error().message(), "failed to load GDP package: " + loaded.error().message());

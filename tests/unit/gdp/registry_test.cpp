@@ -1,5 +1,4 @@
-// registry_test.cpp: GdpRegistry keys, replacement and handle lifetime. The
-// registry is process-wide, so every test uses ids of its own.
+// registry_test.cpp: GdpRegistry keys, replacement and handle lifetime.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +11,11 @@ namespace {
 MapperHandle new_mapper() { return std::make_shared<const NoopMapper>(); }
 
 TEST(GdpRegistry, UnknownIdYieldsNothing) {
-  EXPECT_EQ(GdpRegistry::instance().lookup_mapper("registry.never-registered"), nullptr);
+  EXPECT_EQ(GdpRegistry().lookup_mapper("registry.never-registered"), nullptr);
 }
 
 TEST(GdpRegistry, KeysAreCaseSensitiveAndTheEmptyIdIsOrdinary) {
-  GdpRegistry& registry = GdpRegistry::instance();
+  GdpRegistry registry;
   const MapperHandle lower = new_mapper();
   const MapperHandle upper = new_mapper();
   const MapperHandle empty = new_mapper();
@@ -32,7 +31,7 @@ TEST(GdpRegistry, KeysAreCaseSensitiveAndTheEmptyIdIsOrdinary) {
 }
 
 TEST(GdpRegistry, ReplacementKeepsEarlierHandlesValidAndReleasesTheOldEntry) {
-  GdpRegistry& registry = GdpRegistry::instance();
+  GdpRegistry registry;
   std::weak_ptr<const OutcomeMapper> first;
   {
     MapperHandle mapper = new_mapper();
@@ -54,8 +53,9 @@ TEST(GdpRegistry, ReplacementKeepsEarlierHandlesValidAndReleasesTheOldEntry) {
 }
 
 TEST(GdpRegistry, RegisterNoopMapperBindsANoopMapper) {
-  register_noop_mapper("registry.noop");
-  const MapperHandle mapper = GdpRegistry::instance().lookup_mapper("registry.noop");
+  GdpRegistry registry;
+  register_noop_mapper(registry, "registry.noop");
+  const MapperHandle mapper = registry.lookup_mapper("registry.noop");
   EXPECT_NE(dynamic_cast<const NoopMapper*>(mapper.get()), nullptr);
 }
 

@@ -27,6 +27,12 @@ using records::Bytes;
 using records::ProofPosition;
 using test::bytes_of;
 
+// registry: the games these tests register, each under an id of its own.
+gdp::GdpRegistry& registry() {
+  static gdp::GdpRegistry games;
+  return games;
+}
+
 Bytes concat(const Bytes& a, const Bytes& b) {
   std::vector<std::uint8_t> out(a.begin(), a.end());
   out.insert(out.end(), b.begin(), b.end());
@@ -97,7 +103,7 @@ Bet honest_bet(const BetInputs& in = {}) {
 records::BetCommitment& commitment(Bet& bet) { return *bet.receipt.commitment; }
 
 std::string error_of(const Bet& bet) {
-  const auto result = verify_bet(bet.receipt, bet.transcript);
+  const auto result = verify_bet(bet.receipt, bet.transcript, registry());
   return result ? "verified" : result.error().message();
 }
 
@@ -116,12 +122,12 @@ TEST(LeafFields, AbsentAndEmptyClientSeedGiveTheSameLeaf) {
 
 class VerifyBet : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { gdp::register_noop_mapper("verifier-test-noop"); }
+  static void SetUpTestSuite() { gdp::register_noop_mapper(registry(), "verifier-test-noop"); }
 };
 
 TEST_F(VerifyBet, HonestBetVerifies) {
   const Bet bet = honest_bet();
-  const auto result = verify_bet(bet.receipt, bet.transcript);
+  const auto result = verify_bet(bet.receipt, bet.transcript, registry());
   ASSERT_TRUE(result) << result.error().message();
   EXPECT_EQ(Bytes(result->rng_entropy.begin(), result->rng_entropy.end()),
             bet.transcript.rng_entropy);
@@ -204,7 +210,7 @@ TEST_F(VerifyBet, EachCheckAndItsMessage) {
     for (const Fault& fault : c.faults) fault(bet);
     EXPECT_EQ(error_of(bet), c.message);
     // The trace runs the same checks, so it fails the same way.
-    const BetTrace trace = trace_bet(bet.receipt, bet.transcript);
+    const BetTrace trace = trace_bet(bet.receipt, bet.transcript, registry());
     ASSERT_TRUE(trace.failure.has_value());
     EXPECT_EQ(trace.failure->message(), c.message);
   }
@@ -234,7 +240,7 @@ const TraceCheck& trace_check(const BetTrace& trace, std::string_view name) {
 
 TEST_F(VerifyBet, TraceShowsTheWalkOfEachCheck) {
   const Bet bet = honest_bet();
-  const BetTrace trace = trace_bet(bet.receipt, bet.transcript);
+  const BetTrace trace = trace_bet(bet.receipt, bet.transcript, registry());
   ASSERT_FALSE(trace.failure.has_value());
   for (const TraceCheck& check : trace.checks) EXPECT_EQ(check.state, CheckState::passed);
 
@@ -262,7 +268,7 @@ TEST_F(VerifyBet, TraceShowsTheWalkOfEachCheck) {
 TEST_F(VerifyBet, TraceSaysInWordsWhatCannotBeCompared) {
   Bet short_leaf = honest_bet();
   kLeafShort(short_leaf);
-  BetTrace trace = trace_bet(short_leaf.receipt, short_leaf.transcript);
+  BetTrace trace = trace_bet(short_leaf.receipt, short_leaf.transcript, registry());
   EXPECT_EQ(trace_check(trace, "bet_leaf").state, CheckState::failed);
   EXPECT_EQ(trace_check(trace, "bet_leaf").notes,
             std::vector<std::string>{"bet_leaf is 31 bytes; a SHA-256 digest is 32"});
@@ -270,13 +276,13 @@ TEST_F(VerifyBet, TraceSaysInWordsWhatCannotBeCompared) {
 
   Bet no_commitment = honest_bet();
   kNoCommitment(no_commitment);
-  trace = trace_bet(no_commitment.receipt, no_commitment.transcript);
+  trace = trace_bet(no_commitment.receipt, no_commitment.transcript, registry());
   EXPECT_EQ(trace_check(trace, "commitment").notes.size(), 1u);
 
   BetInputs unknown;
   unknown.gdp_id = "verifier-test-unknown";
   const Bet unregistered = honest_bet(unknown);
-  trace = trace_bet(unregistered.receipt, unregistered.transcript);
+  trace = trace_bet(unregistered.receipt, unregistered.transcript, registry());
   EXPECT_EQ(trace_check(trace, "mapper").notes,
             std::vector<std::string>{"no mapper is registered for game verifier-test-unknown"});
   EXPECT_EQ(trace_check(trace, "outcome").state, CheckState::not_run);
@@ -334,10 +340,10 @@ TEST_F(VerifyBet, UnregisteredGameThenNoopRegistration) {
             "deterministic mapping verification not yet implemented for GDP "
             "plinko-classic-verifier-test");
   // Ids differ by case: registering another spelling does not help.
-  gdp::register_noop_mapper("Plinko-classic-verifier-test");
-  EXPECT_EQ(verify_bet(bet.receipt, bet.transcript).error().kind,
+  gdp::register_noop_mapper(registry(), "Plinko-classic-verifier-test");
+  EXPECT_EQ(verify_bet(bet.receipt, bet.transcript, registry()).error().kind,
             errors::VerifyKind::MappingNotImplemented);
-  gdp::register_noop_mapper("plinko-classic-verifier-test");
+  gdp::register_noop_mapper(registry(), "plinko-classic-verifier-test");
   EXPECT_EQ(error_of(bet), "verified");
 }
 
@@ -379,7 +385,7 @@ class RecordingMapper final : public gdp::OutcomeMapper {
 TEST_F(VerifyBet, MapperGetsTheBetAndAFreshStreamAndItsErrorPassesThrough) {
   const auto mapper = std::make_shared<RecordingMapper>(
       errors::VerifyError::outcome_format("missing outcome.path"));
-  gdp::GdpRegistry::instance().register_mapper("verifier-test-recording", mapper);
+  registry().register_mapper("verifier-test-recording", mapper);
   BetInputs in;
   in.gdp_id = "verifier-test-recording";
   const Bet bet = honest_bet(in);
@@ -398,7 +404,7 @@ TEST_F(VerifyBet, MapperGetsTheBetAndAFreshStreamAndItsErrorPassesThrough) {
 }
 
 TEST_F(VerifyBet, OutcomeMismatchDetailIsKept) {
-  gdp::GdpRegistry::instance().register_mapper(
+  registry().register_mapper(
       "verifier-test-mismatch",
       std::make_shared<RecordingMapper>(
           errors::VerifyError::outcome_mismatch("bucket mismatch: derived 2 vs reported 3")));

@@ -27,6 +27,7 @@
 #include "batch/line_check.h"
 #include "batch/line_chunks.h"
 #include "common/interrupt.h"
+#include "ffi/process_registry.h"
 
 namespace zt::cli {
 namespace {
@@ -174,8 +175,9 @@ void verify_run(Run& run, const BatchSettings& settings, batch::LineBuffers& buf
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     add_outcome(run, settings,
-                line.size() > LineChunkReader::kMaxLineBytes ? long_line_outcome()
-                                                             : batch::check_line(line, buffers));
+                line.size() > LineChunkReader::kMaxLineBytes
+                    ? long_line_outcome()
+                    : batch::check_line(line, buffers, ffi::process_registry()));
   }
   if (run.ends_with_long_line) {
     add_outcome(run, settings, long_line_outcome());

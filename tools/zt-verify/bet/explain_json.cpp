@@ -8,6 +8,7 @@
 
 #include "common/document_hints.h"
 #include "common/unregistered_hint.h"
+#include "ffi/process_registry.h"
 #include "json/utf8.h"
 #include "json/write.h"
 #include "report/explanation.h"
@@ -53,7 +54,8 @@ std::optional<std::string> hint_for(const report::Explanation& explanation,
 }  // namespace
 
 json::Value explain_bet_json(std::string_view receipt_json, std::string_view transcript_json) {
-  report::Explanation explanation = report::explain(receipt_json, transcript_json);
+  report::Explanation explanation =
+      report::explain(receipt_json, transcript_json, ffi::process_registry());
   std::optional<std::string> hint = hint_for(explanation, receipt_json, transcript_json);
   return with_advice(std::move(explanation), std::move(hint));
 }

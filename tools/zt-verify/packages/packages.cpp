@@ -6,7 +6,7 @@
 
 #include "common/exit_code.h"
 #include "common/read_file.h"
-#include "gdp/gdp_registry.h"
+#include "ffi/process_registry.h"
 #include "gdp/loader/package_loader.h"
 #include "gdp/registration.h"
 #include "json/write.h"
@@ -30,7 +30,8 @@ std::expected<Registration, RegistrationFailure> register_package(const std::str
 
   const std::string_view text = bytes->view();
   const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto package = gdp::register_pinned_package(std::span(data, text.size()), pins);
+  auto package =
+      gdp::register_pinned_package(std::span(data, text.size()), pins, ffi::process_registry());
   if (package) return registration_of(package->metadata, path);
 
   gdp::PackageRefusal& refusal = package.error();
@@ -66,7 +67,7 @@ std::expected<std::vector<Registration>, RegistrationFailure> register_mappers(
     }
   }
   for (const std::string& id : options.noop_ids) {
-    gdp::register_noop_mapper(id);
+    gdp::register_noop_mapper(ffi::process_registry(), id);
     registrations.push_back(Registration{id, "noop", nullptr, std::nullopt, std::nullopt});
   }
   return registrations;

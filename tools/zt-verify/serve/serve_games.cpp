@@ -10,6 +10,7 @@
 #include <span>
 
 #include "common/exit_code.h"
+#include "ffi/process_registry.h"
 #include "gdp/loader/package_loader.h"
 #include "gdp/registration.h"
 #include "json/write.h"
@@ -131,7 +132,8 @@ UploadResult GameCatalog::upload(std::string_view package_bytes, const std::stri
   // Uploads one at a time, so their memory never adds up.
   std::lock_guard upload(upload_mutex_);
   std::lock_guard lock(mutex_);
-  auto package = gdp::register_pinned_package(bytes, pins_, kMaxUploadArchiveBytes);
+  auto package =
+      gdp::register_pinned_package(bytes, pins_, ffi::process_registry(), kMaxUploadArchiveBytes);
   if (!package) {
     const gdp::PackageRefusal& refusal = package.error();
     if (refusal.kind == gdp::PackageRefusal::Kind::load) {
