@@ -23,17 +23,28 @@ constexpr std::uint64_t kCodeCheckFailed = 3;
 constexpr std::uint64_t kCodeNotRegistered = 4;
 
 // What each check establishes, in our words.
-std::string check_title(std::string_view name) {
-  if (name == "bet_id") return "receipt and transcript name the same bet";
-  if (name == "commitment") return "the receipt carries the bet commitment";
-  if (name == "bet_leaf") return "the canonical commitment bytes hash to bet_leaf";
-  if (name == "merkle_proof") return "the Merkle proof leads from bet_leaf to merkle_root";
-  if (name == "server_seed") return "the revealed server seed hashes to server_seed_commit";
-  if (name == "beacon_mix") return "beacon_mix_id is the digest of the beacon values";
-  if (name == "rng_entropy") {
-    return "rng_entropy is the digest of server seed, client seed, bet nonce and beacon mix";
+const char* check_title(verifier::Check check) {
+  using verifier::Check;
+  switch (check) {
+    case Check::bet_id:
+      return "receipt and transcript name the same bet";
+    case Check::commitment:
+      return "the receipt carries the bet commitment";
+    case Check::bet_leaf:
+      return "the canonical commitment bytes hash to bet_leaf";
+    case Check::merkle_proof:
+      return "the Merkle proof leads from bet_leaf to merkle_root";
+    case Check::server_seed:
+      return "the revealed server seed hashes to server_seed_commit";
+    case Check::beacon_mix:
+      return "beacon_mix_id is the digest of the beacon values";
+    case Check::rng_entropy:
+      return "rng_entropy is the digest of server seed, client seed, bet nonce and beacon mix";
+    case Check::mapper:
+      return "a mapper is registered for the bet's game";
+    case Check::outcome:
+      break;
   }
-  if (name == "mapper") return "a mapper is registered for the bet's game";
   return "the mapper derives the reported outcome from rng_entropy";
 }
 
@@ -51,16 +62,15 @@ json::Value trace_values(const std::vector<verifier::TraceValue>& values) {
   return object;
 }
 
-json::Value check_json(const verifier::TraceCheck& check, bool outcome_unchecked) {
+json::Value check_json(const verifier::TraceCheck& check) {
   json::Array steps;
   for (const auto& step : check.steps) steps.emplace_back(trace_values(step));
   json::Array notes;
   for (const std::string& note : check.notes) notes.emplace_back(note);
-  const bool noop_outcome = outcome_unchecked && check.name == "outcome";
   json::Object object;
-  put(object, "name", check.name);
-  put(object, "title", check_title(check.name));
-  put(object, "status", noop_outcome ? "not_checked" : verifier::check_state_name(check.state));
+  put(object, "name", verifier::check_name(check.check));
+  put(object, "title", check_title(check.check));
+  put(object, "status", verifier::check_state_name(check.state));
   put(object, "values", trace_values(check.values));
   put(object, "steps", std::move(steps));
   put(object, "notes", std::move(notes));
@@ -114,21 +124,15 @@ Explanation explain(std::string_view receipt_json, std::string_view transcript_j
   if (receipt.commitment) explanation.gdp_id = receipt.commitment->gdp_id;
 
   const verifier::BetTrace trace = verifier::trace_bet(receipt, bet->transcript, registry);
-  bool noop_mapper = false;
   for (const verifier::TraceCheck& check : trace.checks) {
-    if (check.name != "mapper") continue;
-    for (const verifier::TraceValue& value : check.values) {
-      if (value.name == "mapper" && value.value == json::Value("noop")) noop_mapper = true;
-    }
-  }
-  for (const verifier::TraceCheck& check : trace.checks) {
-    explanation.checks.push_back(check_json(check, noop_mapper));
+    explanation.checks.push_back(check_json(check));
     if (check.state == verifier::CheckState::failed && !explanation.failed_check) {
-      explanation.failed_check = check.name;
+      explanation.failed_check = verifier::check_name(check.check);
     }
   }
   if (!trace.failure) {
-    explanation.outcome_checked = !noop_mapper;
+    explanation.outcome_checked =
+        trace.at(verifier::Check::outcome).state == verifier::CheckState::passed;
     return explanation;
   }
 

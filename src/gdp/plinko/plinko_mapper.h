@@ -20,6 +20,8 @@ class PlinkoMapper final : public OutcomeMapper {
   std::expected<void, errors::VerifyError> verify_outcome(
       const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
       rng::EntropyStream& stream) const override;
+  MapperDescription describe() const override;
+  DrawDescription describe_draws(rng::EntropyStream& stream) const override;
 
  private:
   std::uint64_t levels_;

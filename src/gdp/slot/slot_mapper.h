@@ -24,6 +24,8 @@ class SlotMapper final : public OutcomeMapper {
   std::expected<void, errors::VerifyError> verify_outcome(
       const records::BetReceipt& receipt, const records::SettlementTranscript& transcript,
       rng::EntropyStream& stream) const override;
+  MapperDescription describe() const override;
+  DrawDescription describe_draws(rng::EntropyStream& stream) const override;
 
  private:
   std::vector<Reel> reels_;

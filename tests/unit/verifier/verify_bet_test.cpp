@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -216,76 +217,81 @@ TEST_F(VerifyBet, EachCheckAndItsMessage) {
   }
 }
 
-// trace_value: the value |name| of check |check| as text, or "<absent>".
-std::string trace_value(const BetTrace& trace, std::string_view check, std::string_view name) {
-  for (const TraceCheck& entry : trace.checks) {
-    if (entry.name != check) continue;
-    for (const TraceValue& value : entry.values) {
-      if (value.name == name && value.value.is_string()) return value.value.as_string();
-    }
+// trace_value: the value |name| of |check| as text, or "<absent>".
+std::string trace_value(const BetTrace& trace, Check check, std::string_view name) {
+  for (const TraceValue& value : trace.at(check).values) {
+    if (value.name == name && value.value.is_string()) return value.value.as_string();
   }
   return "<absent>";
-}
-
-const TraceCheck& trace_check(const BetTrace& trace, std::string_view name) {
-  for (const TraceCheck& check : trace.checks) {
-    if (check.name == name) return check;
-  }
-  // An empty check, so that the caller's assertions fail rather than crash; no
-  // exception, as the wasm build of the tests has none.
-  ADD_FAILURE() << "the trace has no check named " << name;
-  static const TraceCheck kNoCheck{};
-  return kNoCheck;
 }
 
 TEST_F(VerifyBet, TraceShowsTheWalkOfEachCheck) {
   const Bet bet = honest_bet();
   const BetTrace trace = trace_bet(bet.receipt, bet.transcript, registry());
   ASSERT_FALSE(trace.failure.has_value());
-  for (const TraceCheck& check : trace.checks) EXPECT_EQ(check.state, CheckState::passed);
+  // The honest bet's game has the no-op mapper: its outcome is not checked.
+  for (const TraceCheck& check : trace.checks) {
+    EXPECT_EQ(check.state,
+              check.check == Check::outcome ? CheckState::not_checked : CheckState::passed)
+        << check_name(check.check);
+  }
+  // In each digest check the recomputed value is the one compared with the report.
+  for (const Check check : {Check::bet_leaf, Check::merkle_proof, Check::server_seed,
+                            Check::beacon_mix, Check::rng_entropy}) {
+    const std::vector<TraceValue>& values = trace.at(check).values;
+    const auto computed = std::find_if(values.rbegin(), values.rend(), [](const TraceValue& v) {
+      return v.role == ValueRole::computed;
+    });
+    const auto reported = std::find_if(values.begin(), values.end(), [](const TraceValue& v) {
+      return v.role == ValueRole::reported;
+    });
+    ASSERT_NE(computed, values.rend()) << check_name(check);
+    ASSERT_NE(reported, values.end()) << check_name(check);
+    EXPECT_EQ(computed->value, reported->value) << check_name(check);
+  }
 
-  const TraceCheck& merkle = trace_check(trace, "merkle_proof");
+  const TraceCheck& merkle = trace.at(Check::merkle_proof);
   ASSERT_EQ(merkle.steps.size(), 2u);
   EXPECT_EQ(merkle.steps[0][1].value, json::Value("right"));
   EXPECT_EQ(merkle.steps[1][1].value, json::Value("left"));
   EXPECT_EQ(merkle.steps[1][3].value,
-            json::Value(trace_value(trace, "merkle_proof", "computed_root")));
-  EXPECT_EQ(trace_value(trace, "merkle_proof", "computed_root"),
-            trace_value(trace, "merkle_proof", "reported_merkle_root"));
+            json::Value(trace_value(trace, Check::merkle_proof, "computed_root")));
+  EXPECT_EQ(trace_value(trace, Check::merkle_proof, "computed_root"),
+            trace_value(trace, Check::merkle_proof, "reported_merkle_root"));
 
-  const TraceCheck& beacons = trace_check(trace, "beacon_mix");
+  const TraceCheck& beacons = trace.at(Check::beacon_mix);
   ASSERT_EQ(beacons.steps.size(), 2u);
   EXPECT_EQ(beacons.steps[0][0].value, json::Value("drand"));
   EXPECT_EQ(beacons.steps[1][1].value, json::Value("02cd"));
 
   // Server seed, client seed, the nonce as 8 big-endian bytes, the beacon mix.
-  const TraceCheck& entropy = trace_check(trace, "rng_entropy");
+  const TraceCheck& entropy = trace.at(Check::rng_entropy);
   ASSERT_EQ(entropy.steps.size(), 4u);
   EXPECT_EQ(entropy.steps[2][1].value, json::Value("000000000000002a"));
-  EXPECT_EQ(trace_value(trace, "mapper", "mapper"), "noop");
+  EXPECT_EQ(trace_value(trace, Check::mapper, "mapper"), "noop");
 }
 
 TEST_F(VerifyBet, TraceSaysInWordsWhatCannotBeCompared) {
   Bet short_leaf = honest_bet();
   kLeafShort(short_leaf);
   BetTrace trace = trace_bet(short_leaf.receipt, short_leaf.transcript, registry());
-  EXPECT_EQ(trace_check(trace, "bet_leaf").state, CheckState::failed);
-  EXPECT_EQ(trace_check(trace, "bet_leaf").notes,
+  EXPECT_EQ(trace.at(Check::bet_leaf).state, CheckState::failed);
+  EXPECT_EQ(trace.at(Check::bet_leaf).notes,
             std::vector<std::string>{"bet_leaf is 31 bytes; a SHA-256 digest is 32"});
-  EXPECT_EQ(trace_check(trace, "merkle_proof").state, CheckState::not_run);
+  EXPECT_EQ(trace.at(Check::merkle_proof).state, CheckState::not_run);
 
   Bet no_commitment = honest_bet();
   kNoCommitment(no_commitment);
   trace = trace_bet(no_commitment.receipt, no_commitment.transcript, registry());
-  EXPECT_EQ(trace_check(trace, "commitment").notes.size(), 1u);
+  EXPECT_EQ(trace.at(Check::commitment).notes.size(), 1u);
 
   BetInputs unknown;
   unknown.gdp_id = "verifier-test-unknown";
   const Bet unregistered = honest_bet(unknown);
   trace = trace_bet(unregistered.receipt, unregistered.transcript, registry());
-  EXPECT_EQ(trace_check(trace, "mapper").notes,
+  EXPECT_EQ(trace.at(Check::mapper).notes,
             std::vector<std::string>{"no mapper is registered for game verifier-test-unknown"});
-  EXPECT_EQ(trace_check(trace, "outcome").state, CheckState::not_run);
+  EXPECT_EQ(trace.at(Check::outcome).state, CheckState::not_run);
 }
 
 TEST_F(VerifyBet, ServerSeedCommitmentMustBeExactly32Bytes) {
@@ -371,6 +377,8 @@ class RecordingMapper final : public gdp::OutcomeMapper {
     stream.fill_bytes(first_bytes);
     return std::unexpected(error_);
   }
+  gdp::MapperDescription describe() const override { return {"recording", nullptr}; }
+  gdp::DrawDescription describe_draws(rng::EntropyStream&) const override { return {}; }
 
   mutable const records::BetReceipt* seen_receipt = nullptr;
   mutable const records::SettlementTranscript* seen_transcript = nullptr;
