@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 
+#include "text/utf8.h"
+
 namespace zt::batch {
 namespace {
 
@@ -140,24 +142,6 @@ std::optional<std::uint32_t> read_hex4(std::string_view text, std::size_t& i) {
   return value;
 }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // unescape: the text of a JSON string literal, quotes included, already checked by
 // skip_string. Without escapes the result is a view into |literal|; otherwise it is
 // built in |buffer|. Lone surrogate escapes are refused: they have no UTF-8 form.
@@ -204,7 +188,7 @@ std::optional<std::string_view> unescape(std::string_view literal, std::string& 
           if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
           code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
         }
-        append_utf8(buffer, code_point);
+        text::append_utf8(buffer, code_point);
         break;
       }
       default:

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "batch/batch_line.h"
-#include "json/utf8.h"
 #include "json/write.h"
 #include "records/bet_documents.h"
 #include "records/parse.h"
+#include "text/utf8.h"
 #include "text/visible_text.h"
 #include "verifier/verify_bet.h"
 
@@ -88,7 +88,7 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers,
     }
   }
 
-  if (const auto offset = json::first_invalid_utf8(line)) {
+  if (const auto offset = text::first_invalid_utf8(line)) {
     return error("line is not UTF-8: byte " + byte_text(static_cast<unsigned char>(line[*offset])) +
                      " at column " + std::to_string(*offset + 1) +
                      " does not start or continue a UTF-8 character",

@@ -7,7 +7,7 @@
 #include "json/describe.h"
 #include "json/text_position.h"
 #include "json/token_scan.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace zt::json {
 
@@ -227,14 +227,14 @@ bool Decoder::check_value_start(const Slot& slot, std::size_t start) {
 // Nearly all are ASCII; the rest are checked, and a faulty one is re-read from the
 // text to find the exact fault and its position.
 bool Decoder::check_string(std::string_view decoded, std::size_t end) {
-  if (is_ascii(decoded)) return true;
-  if (!recheck_strings_ && is_valid_utf8(decoded)) return true;
+  if (text::is_ascii(decoded)) return true;
+  if (!recheck_strings_ && text::is_valid_utf8(decoded)) return true;
   const std::size_t quote = text_.find('"', prev_end_);
   if (quote != std::string_view::npos && quote < end) {
     const auto scanned = scan_string(text_, quote, ScanMode::kDecode);
     if (!scanned) return fail(scanned.error().index, std::string(scanned.error().message));
   }
-  if (!is_valid_utf8(decoded)) return fail(end, "invalid unicode code point");
+  if (!text::is_valid_utf8(decoded)) return fail(end, "invalid unicode code point");
   return true;
 }
 

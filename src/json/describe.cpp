@@ -3,30 +3,12 @@
 
 #include <cstdio>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace zt::json {
 namespace {
 
 bool is_control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
-
-void append_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 }  // namespace
 
@@ -35,7 +17,7 @@ std::string describe_string(std::string_view text) {
   out.reserve(out.size() + text.size() + 1);
   std::size_t i = 0;
   while (i < text.size()) {
-    const CodePoint cp = decode_utf8(text, i);
+    const text::CodePoint cp = text::decode_utf8(text, i);
     i += cp.length;
     switch (cp.value) {
       case '"':
@@ -64,7 +46,7 @@ std::string describe_string(std::string_view text) {
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(cp.value));
       out += buffer;
     } else {
-      append_code_point(out, cp.value);
+      text::append_utf8(out, cp.value);
     }
   }
   out.push_back('"');

@@ -1,7 +1,7 @@
 // token_scan.cpp: exact faults of single tokens.
 #include "json/token_scan.h"
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace zt::json {
 namespace {
@@ -123,7 +123,7 @@ std::expected<std::size_t, TokenFault> scan_string(std::string_view text, std::s
       }
     }
     if (c >= 0x80 && mode == ScanMode::kDecode) {
-      const std::size_t length = utf8_sequence_length(text, i);
+      const std::size_t length = text::utf8_sequence_length(text, i);
       if (length == 0) {
         // Reported only once the string is complete: a later fault comes first.
         ill_formed = true;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <variant>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "text/visible_text.h"
 
 namespace zt::json {
@@ -21,7 +21,7 @@ void append_u_escape(std::string& out, std::uint32_t unit) {
 // characters, see visible_text) are written as \u escapes, so the output is safe
 // on a terminal and still decodes to the same text.
 void append_string(std::string& out, const std::string& text) {
-  const bool utf8 = is_valid_utf8(text);
+  const bool utf8 = text::is_valid_utf8(text);
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -37,11 +37,7 @@ void append_string(std::string& out, const std::string& text) {
       ++i;
       continue;
     }
-    std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    std::uint32_t code_point = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
+    const auto [code_point, length] = text::decode_utf8(text, i);
     if (!text::is_invisible_code_point(code_point)) {
       out.append(text, i, length);
     } else if (code_point < 0x10000) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "json/utf8.h"
 #include "json/write.h"
 #include "records/bet_documents.h"
+#include "text/utf8.h"
 #include "verifier/bet_trace.h"
 
 namespace zt::report {
@@ -102,7 +102,7 @@ json::Value explain_bet(std::string_view receipt_json, std::string_view transcri
 Explanation explain(std::string_view receipt_json, std::string_view transcript_json,
                     const gdp::GdpRegistry& registry) {
   Explanation explanation;
-  if (!json::is_valid_utf8(receipt_json) || !json::is_valid_utf8(transcript_json)) {
+  if (!text::is_valid_utf8(receipt_json) || !text::is_valid_utf8(transcript_json)) {
     explanation.verdict = "error";
     explanation.code = kCodeNotUtf8;
     explanation.stage = "input";

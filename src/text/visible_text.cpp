@@ -3,7 +3,8 @@
 #include "text/visible_text.h"
 
 #include <cstdint>
-#include <optional>
+
+#include "text/utf8.h"
 
 namespace zt::text {
 namespace {
@@ -25,35 +26,6 @@ constexpr Range kInvisible[] = {
     {0xFFA0, 0xFFA0},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
     {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
 };
-
-// decode_one: the code point at the start of |text| and its length in bytes, or
-// nothing when the bytes there are not valid UTF-8 (overlong forms, surrogates
-// and values above U+10FFFF included).
-std::optional<std::pair<std::uint32_t, std::size_t>> decode_one(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return std::pair{std::uint32_t{lead}, std::size_t{1}};
-  std::size_t length = 0;
-  std::uint32_t code_point = 0;
-  std::uint32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, code_point = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, code_point = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, code_point = lead & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte(i) & 0x3F);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF) return std::nullopt;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF) return std::nullopt;
-  return std::pair{code_point, length};
-}
 
 void append_hex(std::string& out, std::uint32_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -81,15 +53,14 @@ std::string visible_text(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto decoded = decode_one(text.substr(i));
-    if (!decoded) {
+    if (utf8_sequence_length(text, i) == 0) {
       out += "\\x{";
       append_hex(out, static_cast<std::uint8_t>(text[i]));
       out += '}';
       ++i;
       continue;
     }
-    const auto [code_point, length] = *decoded;
+    const auto [code_point, length] = decode_utf8(text, i);
     if (code_point == '\\') {
       out += "\\\\";
     } else if (code_point == '\n') {

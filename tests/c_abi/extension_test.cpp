@@ -15,8 +15,8 @@
 #include "bet_rows.h"
 #include "ffi/process_registry.h"
 #include "json/parse_value.h"
-#include "json/utf8.h"
 #include "row_mapper.h"
+#include "text/utf8.h"
 #include "zt/zt_core.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::vector<BetRow> usable_rows() {
   for (BetRow& row : zt::test::load_bet_rows(std::string(ZT_FIXTURES_DIR) + "/bets.tsv")) {
     EXPECT_NE(row.code, -1) << row.message;
     EXPECT_EQ(zt::test::register_row_mapper(row, zt::ffi::process_registry()), "") << row.name;
-    if (!zt::json::is_valid_utf8(row.receipt) || !zt::json::is_valid_utf8(row.transcript)) continue;
+    if (!zt::text::is_valid_utf8(row.receipt) || !zt::text::is_valid_utf8(row.transcript)) continue;
     if (row.receipt.find('\0') != std::string::npos) continue;
     if (row.transcript.find('\0') != std::string::npos) continue;
     rows.push_back(std::move(row));

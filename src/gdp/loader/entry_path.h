@@ -19,6 +19,4 @@ std::optional<std::string_view> file_name(std::string_view path);
 // "./a//b/./c" the key "a/b/c". ".." is kept as it is.
 std::string path_key(std::string_view path);
 
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace zt::gdp::loader

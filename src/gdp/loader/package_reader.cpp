@@ -10,6 +10,7 @@
 #include "gdp/loader/role_name.h"
 #include "gdp/loader/tar_reader.h"
 #include "json/parse_value.h"
+#include "text/utf8.h"
 
 namespace zt::gdp::loader {
 namespace {
@@ -77,7 +78,7 @@ std::expected<GdpPackage, GdpLoadError> read_package_archive(
     if (!is_regular_file(header.type_flag)) continue;
 
     const auto name = file_name(header.path);
-    if (!name || !is_valid_utf8(*name)) return fail(GdpLoadKind::InvalidPathEncoding);
+    if (!name || !text::is_valid_utf8(*name)) return fail(GdpLoadKind::InvalidPathEncoding);
     const std::string role = role_name(*name);
     auto contents = tar.read_contents();
     if (!contents) return fail(GdpLoadKind::ArchiveIo, contents.error());

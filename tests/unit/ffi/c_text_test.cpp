@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 
 void expect_same_verdict(const std::string& bytes) {
-  ASSERT_EQ(zt::ffi::is_valid_utf8(bytes), zt::json::is_valid_utf8(bytes))
+  ASSERT_EQ(zt::ffi::is_valid_utf8(bytes), zt::text::is_valid_utf8(bytes))
       << "bytes (hex): " << [&] {
            std::string hex;
            for (const unsigned char c : bytes)

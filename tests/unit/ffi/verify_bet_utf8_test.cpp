@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "json/utf8.h"
 #include "records/parse.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(VerifyBetText, BytesThatAreNotUtf8AreRefusedWhicheverDecoderTakesTheDocumen
         for (const unsigned char d : {0x41, 0x80, 0xBF}) {
           const std::string bytes{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
                                   static_cast<char>(d)};
-          const bool valid = zt::json::is_valid_utf8(bytes);
+          const bool valid = zt::text::is_valid_utf8(bytes);
           const std::string bad_receipt = kReceiptHead + bytes + kReceiptTail;
           const std::string bad_transcript = kTranscriptHead + bytes + kTranscriptTail;
           for (const auto& [r, t] :

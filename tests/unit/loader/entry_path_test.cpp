@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/utf8.h"
+
 namespace zt::gdp::loader {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(EntryPath, InvalidSequencesBecomeOneReplacementPerMaximalPart) {
   for (const auto& [bytes, key] : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
     EXPECT_EQ(path_key(bytes), key);
-    EXPECT_EQ(is_valid_utf8(bytes), bytes == key);
+    EXPECT_EQ(text::is_valid_utf8(bytes), bytes == key);
   }
 }
 

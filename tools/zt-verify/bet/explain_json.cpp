@@ -9,9 +9,9 @@
 #include "common/document_hints.h"
 #include "common/unregistered_hint.h"
 #include "ffi/process_registry.h"
-#include "json/utf8.h"
 #include "json/write.h"
 #include "report/explanation.h"
+#include "text/utf8.h"
 
 namespace zt::cli {
 namespace {
@@ -31,7 +31,7 @@ std::optional<std::string> hint_for(const report::Explanation& explanation,
                                     std::string_view receipt_json,
                                     std::string_view transcript_json) {
   if (explanation.stage == "input") {
-    const bool receipt_bad = !json::is_valid_utf8(receipt_json);
+    const bool receipt_bad = !text::is_valid_utf8(receipt_json);
     return not_utf8_hint(receipt_bad ? "receipt" : "transcript",
                          receipt_bad ? receipt_json : transcript_json);
   }

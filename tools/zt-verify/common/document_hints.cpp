@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "ffi/c_text.h"
 #include "records/parse.h"
+#include "text/utf8.h"
 
 namespace zt::cli {
 namespace {
@@ -22,31 +22,8 @@ std::string byte_text(unsigned char byte) {
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
-std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
-  if (ffi::is_valid_utf8(text)) return std::nullopt;
-  // Step over whole characters, each judged by the library's own rule, until one
-  // is not valid.
-  std::size_t offset = 0;
-  while (offset < text.size()) {
-    std::size_t length = 1;
-    const auto lead = static_cast<std::uint8_t>(text[offset]);
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-    }
-    if (offset + length > text.size() || !ffi::is_valid_utf8(text.substr(offset, length))) {
-      return offset;
-    }
-    offset += length;
-  }
-  return std::nullopt;
-}
-
 std::string not_utf8_hint(std::string_view role, std::string_view text) {
-  const std::size_t offset = first_invalid_utf8(text).value_or(0);
+  const std::size_t offset = text::first_invalid_utf8(text).value_or(0);
   return "the " + std::string(role) + " is not UTF-8: byte " +
          byte_text(static_cast<unsigned char>(text[offset])) + " at offset " +
          std::to_string(offset) +

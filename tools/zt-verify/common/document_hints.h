@@ -11,10 +11,6 @@
 
 namespace zt::cli {
 
-// first_invalid_utf8: the offset of the first byte that is not part of valid
-// UTF-8, or nothing when |text| is valid UTF-8.
-std::optional<std::size_t> first_invalid_utf8(std::string_view text);
-
 // byte_text: e.g. "0xe9", for naming a byte in a message.
 std::string byte_text(unsigned char byte);
 

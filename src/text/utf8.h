@@ -1,18 +1,25 @@
-// json/utf8.h: the UTF-8 checks the decoder applies to decoded strings.
+// text/utf8.h: strict UTF-8 (RFC 3629: shortest forms only, no surrogates, at most
+// U+10FFFF): validation, decoding and encoding, for every part of the library.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-namespace zt::json {
+namespace zt::text {
 
 bool is_ascii(std::string_view bytes);
 
 // utf8_sequence_length: the length of the well-formed UTF-8 sequence starting at
 // |bytes[i]| (shortest form, no surrogates, at most U+10FFFF), or 0 if there is none.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i);
+
+// maximal_subpart_length: where no well-formed sequence starts at |bytes[i]|, how
+// many bytes there begin one before it breaks off (at least 1): the part one
+// U+FFFD replaces when invalid text is shown lossily.
+std::size_t maximal_subpart_length(std::string_view bytes, std::size_t i);
 
 bool is_valid_utf8(std::string_view bytes);
 
@@ -28,4 +35,8 @@ struct CodePoint {
 };
 CodePoint decode_utf8(std::string_view bytes, std::size_t i);
 
-}  // namespace zt::json
+// append_utf8: appends the UTF-8 form of |code_point|, which is at most U+10FFFF and
+// no surrogate.
+void append_utf8(std::string& out, std::uint32_t code_point);
+
+}  // namespace zt::text
