@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace zt::batch {
@@ -127,17 +128,9 @@ std::optional<std::uint32_t> read_hex4(std::string_view text, std::size_t& i) {
   if (i + 4 > text.size()) return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t end = i + 4; i < end; ++i) {
-    const char c = text[i];
-    value <<= 4;
-    if (c >= '0' && c <= '9') {
-      value |= static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      value |= static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      value |= static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
+    const int digit = text::hex_value(text[i]);
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
   }
   return value;
 }

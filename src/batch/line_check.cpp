@@ -8,6 +8,7 @@
 #include "json/write.h"
 #include "records/bet_documents.h"
 #include "records/parse.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 #include "text/visible_text.h"
 #include "verifier/verify_bet.h"
@@ -21,11 +22,6 @@ LineOutcome error(std::string message, int code) {
   outcome.error_code = code;
   outcome.message = std::move(message);
   return outcome;
-}
-
-std::string byte_text(unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
 // take_receipt_keys: the receipt's keys, moved out of it (it is not needed after).
@@ -89,9 +85,9 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers,
   }
 
   if (const auto offset = text::first_invalid_utf8(line)) {
-    return error("line is not UTF-8: byte " + byte_text(static_cast<unsigned char>(line[*offset])) +
-                     " at column " + std::to_string(*offset + 1) +
-                     " does not start or continue a UTF-8 character",
+    return error("line is not UTF-8: byte " +
+                     text::byte_text(static_cast<unsigned char>(line[*offset])) + " at column " +
+                     std::to_string(*offset + 1) + " does not start or continue a UTF-8 character",
                  1);
   }
   // When both documents guessed from the line decode, the line is exactly that

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "text/hex.h"
+
 namespace zt::crypto {
 
 inline constexpr std::size_t kU64Bytes = 8;
@@ -49,12 +51,11 @@ inline bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uin
 
 // to_hex: two lower-case hexadecimal digits per byte, high nibble first.
 inline std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes.size() * 2);
   for (const std::uint8_t byte : bytes) {
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0xF];
+    out += text::kHexDigits[byte >> 4];
+    out += text::kHexDigits[byte & 0xF];
   }
   return out;
 }

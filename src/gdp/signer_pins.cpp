@@ -3,14 +3,12 @@
 
 #include <algorithm>
 
+#include "text/hex.h"
+
 namespace zt::gdp {
 namespace {
 
 constexpr std::size_t kKeyDigits = 64;
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
@@ -23,7 +21,7 @@ std::string lower_case(std::string_view text) {
 }  // namespace
 
 bool SignerPins::is_pinned_key(std::string_view key) {
-  return key.size() == kKeyDigits && std::ranges::all_of(key, is_hex_digit);
+  return key.size() == kKeyDigits && std::ranges::all_of(key, text::is_hex_digit);
 }
 
 std::expected<SignerPins, std::size_t> SignerPins::from_keys(std::span<const std::string> keys) {

@@ -33,6 +33,7 @@
 #include "json/text_position.h"
 #include "json/token_scan.h"
 #include "platform/out_of_memory.h"
+#include "text/hex.h"
 
 namespace zt::json {
 namespace {
@@ -146,19 +147,12 @@ Run run(std::string_view bytes, Decoder& decoder, std::size_t& stop) {
   return decoder.diagnose() ? Run::kFailed : Run::kTokenizerTooStrict;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a \uXXXX escape whose backslash is at |i|, or -1.
 long escape_unit(std::string_view text, std::size_t i) {
   if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
   long unit = 0;
   for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = hex_digit(text[k]);
+    const int digit = text::hex_value(text[k]);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

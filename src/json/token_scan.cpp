@@ -1,6 +1,7 @@
 // token_scan.cpp: exact faults of single tokens.
 #include "json/token_scan.h"
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace zt::json {
@@ -17,13 +18,6 @@ constexpr std::string_view kUnexpectedEndOfEscape = "unexpected end of hex escap
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Four hex digits at |i|. Fewer than four bytes before the end of the text are the
 // end of the string, whatever those bytes are; otherwise the first non-hex one is
 // the fault.
@@ -31,7 +25,7 @@ std::expected<unsigned, TokenFault> read_hex4(std::string_view text, std::size_t
   if (text.size() - i < 4) return std::unexpected(TokenFault{kEofInString, text.size()});
   unsigned value = 0;
   for (std::size_t k = i; k < i + 4; ++k) {
-    const int digit = hex_value(text[k]);
+    const int digit = text::hex_value(text[k]);
     if (digit < 0) return std::unexpected(TokenFault{kBadHexDigit, k + 1});
     value = value * 16 + static_cast<unsigned>(digit);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 #include "text/visible_text.h"
 
@@ -12,9 +13,8 @@ namespace zt::json {
 namespace {
 
 void append_u_escape(std::string& out, std::uint32_t unit) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) out += text::kHexDigits[(unit >> shift) & 0xF];
 }
 
 // append_string: invisible code points (controls, bidirectional and other format

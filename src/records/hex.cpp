@@ -3,6 +3,8 @@
 // CPU); the few digits left over, and other CPUs, take a table per digit. Either
 // way every digit is looked at and a bad one is reported after the loop, so the
 // result is the same whatever the path.
+#include "text/hex.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +17,6 @@
 
 namespace zt::records {
 namespace {
-
-// Value of each byte as a hex digit, or -1.
-constexpr std::array<signed char, 256> kHexDigits = [] {
-  std::array<signed char, 256> digits{};
-  digits.fill(-1);
-  for (int c = '0'; c <= '9'; ++c)
-    digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c)
-    digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c)
-    digits[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
-  return digits;
-}();
 
 // decode_digits: |count| bytes from the 2 * |count| digits at |in|; false when
 // any of them is not a hex digit (|out| then holds garbage).
@@ -65,8 +54,8 @@ bool decode_digits(const char* in, std::uint8_t* out, std::size_t count) {
 #endif
   int misses = 0;
   for (; done < count; ++done) {
-    const int high = kHexDigits[static_cast<unsigned char>(in[2 * done])];
-    const int low = kHexDigits[static_cast<unsigned char>(in[2 * done + 1])];
+    const int high = text::hex_value(in[2 * done]);
+    const int low = text::hex_value(in[2 * done + 1]);
     misses |= high | low;  // a non-digit's -1 makes it negative
     out[done] = static_cast<std::uint8_t>(high * 16 + low);
   }

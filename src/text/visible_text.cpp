@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace zt::text {
@@ -28,11 +29,10 @@ constexpr Range kInvisible[] = {
 };
 
 void append_hex(std::string& out, std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   char digits[8];
   std::size_t count = 0;
   do {
-    digits[count++] = kDigits[value & 0xF];
+    digits[count++] = kHexDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
   while (count > 0) out += digits[--count];

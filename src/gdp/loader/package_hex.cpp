@@ -1,31 +1,15 @@
 // package_hex.cpp: hex decoding with the package member messages.
 #include "gdp/loader/package_hex.h"
 
-#include <optional>
+#include "text/hex.h"
+#include "text/utf8.h"
 
 namespace zt::gdp::loader {
 namespace {
 
-std::optional<std::uint8_t> digit_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
-void append_utf8(std::string& out, unsigned code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else {  // the byte values 0x80..0xFF taken as code points need two bytes
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // quoted_char: the byte as a character literal. Printable characters stand as they
 // are; quotes, backslashes and control or invisible characters are escaped.
 std::string quoted_char(unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "'";
   switch (c) {
     case '\'':
@@ -49,11 +33,11 @@ std::string quoted_char(unsigned char c) {
     default:
       if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD) {
         out += "\\u{";
-        if (c >= 0x10) out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+        if (c >= 0x10) out += text::kHexDigits[c >> 4];
+        out += text::kHexDigits[c & 0xF];
         out += '}';
       } else {
-        append_utf8(out, c);
+        text::append_utf8(out, c);
       }
   }
   out += '\'';
@@ -67,15 +51,15 @@ std::expected<Bytes, std::string> decode_package_hex(std::string_view text) {
   Bytes out;
   out.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    auto high = digit_value(static_cast<unsigned char>(text[i]));
-    auto low = digit_value(static_cast<unsigned char>(text[i + 1]));
-    if (!high || !low) {
-      std::size_t at = high ? i + 1 : i;
+    const int high = text::hex_value(text[i]);
+    const int low = text::hex_value(text[i + 1]);
+    if (high < 0 || low < 0) {
+      std::size_t at = high >= 0 ? i + 1 : i;
       return std::unexpected("Invalid character " +
                              quoted_char(static_cast<unsigned char>(text[at])) + " at position " +
                              std::to_string(at));
     }
-    out.push_back(static_cast<std::uint8_t>(*high << 4 | *low));
+    out.push_back(static_cast<std::uint8_t>(high << 4 | low));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "records/parse.h"
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace zt::cli {
@@ -17,15 +18,10 @@ bool is_blank(std::string_view text) {
 
 }  // namespace
 
-std::string byte_text(unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-}
-
 std::string not_utf8_hint(std::string_view role, std::string_view text) {
   const std::size_t offset = text::first_invalid_utf8(text).value_or(0);
   return "the " + std::string(role) + " is not UTF-8: byte " +
-         byte_text(static_cast<unsigned char>(text[offset])) + " at offset " +
+         text::byte_text(static_cast<unsigned char>(text[offset])) + " at offset " +
          std::to_string(offset) +
          " does not start or continue a UTF-8 character; save the file as UTF-8";
 }

@@ -11,9 +11,6 @@
 
 namespace zt::cli {
 
-// byte_text: e.g. "0xe9", for naming a byte in a message.
-std::string byte_text(unsigned char byte);
-
 // not_utf8_hint: e.g. "the receipt is not UTF-8: byte 0xe9 at offset 17 ...", for a
 // |role| ("receipt", "transcript") whose text is not valid UTF-8.
 std::string not_utf8_hint(std::string_view role, std::string_view text);
