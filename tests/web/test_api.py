@@ -209,6 +209,8 @@ def test_the_page_is_served_with_a_strict_policy(server):
     assert server.get("/index.html")[2] == page
     policy = headers["Content-Security-Policy"]
     assert "default-src 'none'" in policy and "frame-ancestors 'none'" in policy
+    # The page checks bets in the browser: it may send nothing anywhere.
+    assert "connect-src" not in policy
     assert "unsafe-inline" not in policy and "'self'" not in policy.split("script-src")[1].split(";")[0]
     # The page is one file: its only script and stylesheet are inline, allowed by
     # their digests, and it carries the same policy itself for when it is opened

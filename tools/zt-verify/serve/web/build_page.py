@@ -47,16 +47,14 @@ def wasm_constant(wasm):
 
 
 def page_policy(style, script):
-    # connect-src 'self' lets the page ask the zt-verify server that served it for
-    # its games; from disk or another host there is nothing of ours to reach, and
-    # the policy keeps the page from reaching anything else. 'wasm-unsafe-eval'
-    # lets it compile its verifier. Images only from data: URLs.
+    # The page checks bets in the browser and asks no server: with no connect-src
+    # of its own, default-src 'none' keeps it from sending anything anywhere.
+    # 'wasm-unsafe-eval' lets it compile its verifier. Images only from data: URLs.
     return "; ".join([
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data:",
-        "connect-src 'self'",
         "base-uri 'none'",
         "form-action 'none'",
     ])
