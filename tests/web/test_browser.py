@@ -23,7 +23,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from verifier_server import EXAMPLES, PLINKO, SLOT, VerifierServer
+from verifier_server import EXAMPLE_GAMES, EXAMPLES, PLINKO, SLOT, VerifierServer
 
 SCREENSHOTS = Path(os.environ["ZT_SCREENSHOT_DIR"])
 PAGE_FILE = Path(os.environ["ZT_WEB_PAGE"])
@@ -540,6 +540,33 @@ def test_a_dropped_package_replaces_the_one_of_its_game(fresh):
     said = package_status(driver, "in place of")
     assert "not signed by a key you trust" in said
     assert sorted(games(driver)) == ["plinko-classic", "slot-3x5"]
+
+
+def test_served_the_page_takes_the_servers_games():
+    with VerifierServer(*EXAMPLE_GAMES) as server, chromium() as driver:
+        page = Page(driver, server.url, "serve")
+        open_page(driver, server.url)
+        title = lambda: driver.find_element(By.ID, "verdict-title").text  # noqa: E731
+        rows = games(driver)
+        assert sorted(rows) == ["dice-noop", "plinko-classic", "slot-3x5"]
+        assert "from the zt-verify program that served this page" in rows["plinko-classic"]
+        assert "Remove" not in rows["plinko-classic"]
+        assert verify(page, *example("plinko-1"), "server-games").startswith("This bet checks out")
+        verify(page, *example("dice-1"), "server-noop-game")
+        assert title() == "This bet checks out, except its outcome"
+        # The player's pins hold for the server's packages too; a game without
+        # rules has no signer to pin.
+        trust(driver, "ab" * 32)
+        redrawn(driver).until(lambda d: "no: not used" in games(d)["slot-3x5"])
+        assert "no: not used" in games(driver)["plinko-classic"]
+        assert title() == "This bet checks out, except its outcome"
+        assert verify(page, *example("plinko-1"), "server-game-pinned-out").startswith(
+            "This bet's game is not known here")
+        # A package the player adds takes the place of the server's game of its id.
+        driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
+        drop(driver, "package-drop", PLINKO)
+        assert "in place of the one of the same id" in package_status(driver, "Added")
+        assert "added here" in games(driver)["plinko-classic"]
 
 
 def test_a_trusted_key_must_look_like_one(fresh):

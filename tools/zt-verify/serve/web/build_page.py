@@ -47,14 +47,16 @@ def wasm_constant(wasm):
 
 
 def page_policy(style, script):
-    # The page checks bets in the browser and asks no server: with no connect-src
-    # of its own, default-src 'none' keeps it from sending anything anywhere.
-    # 'wasm-unsafe-eval' lets it compile its verifier. Images only from data: URLs.
+    # The page checks bets in the browser. connect-src 'self' lets it fetch the
+    # games of the zt-verify server that served it (GET only; it sends no
+    # document); from disk or another host it reaches nothing. 'wasm-unsafe-eval'
+    # lets it compile its verifier. Images only from data: URLs.
     return "; ".join([
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data:",
+        "connect-src 'self'",
         "base-uri 'none'",
         "form-action 'none'",
     ])

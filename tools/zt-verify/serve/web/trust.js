@@ -78,7 +78,9 @@ function gameRow(game, trusted, actions) {
   cell('Rules', 'data', `${MAPPER_WORDS[game.mapper] || game.mapper}; ${describeParameters(game.mapper, game.parameters)}`);
   cell('Signed by', 'data-mono', game.signer || (game.mapper === 'noop' ? '–' : 'not signed'));
   const trust = cell('Trusted', null, null);
-  if (game.signer && trusted.includes(game.signer)) {
+  if (game.mapper === 'noop') {
+    trust.textContent = '–';
+  } else if (game.signer && trusted.includes(game.signer)) {
     trust.append(element('span', 'trusted', '✓ yes'));
   } else {
     trust.append(element('span', 'untrusted', game.inUse ? 'no' : 'no: not used'));
@@ -93,7 +95,11 @@ function gameRow(game, trusted, actions) {
     }
   }
   if (!game.inUse && game.refusal) trust.append(element('p', 'hint', game.refusal));
-  const added = cell('Package', 'data', `${game.file}, added ${bothTimes(game.loadedAt)}`);
+  if (game.fromServer) {
+    cell('Package', 'data', `${game.file || 'none (no-op)'}, from the zt-verify program that served this page, loaded ${bothTimes(game.loadedAt)}`);
+    return row;
+  }
+  const added = cell('Package', 'data', `${game.file}, added here ${bothTimes(game.loadedAt)}`);
   const remove = element('button', 'secondary small', 'Remove');
   remove.type = 'button';
   remove.addEventListener('click', actions.remove);

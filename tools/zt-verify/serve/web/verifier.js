@@ -5,13 +5,15 @@
 //   verifier.addPackage(bytes, { name })   -> { registered, gdpId, replaced, kept, code, message, signer }
 //   verifier.removePackage(gdpId)
 //   verifier.useTrustedKeys(keys)          -> every kept package registered again, pinned to |keys|
-//   verifier.games()                       -> the kept packages: { gdpId, mapper, parameters, signer,
-//                                             file, loadedAt, inUse, refusal }
+//   verifier.games()                       -> the games: { gdpId, mapper, parameters, signer, file,
+//                                             loadedAt, fromServer, inUse, refusal }
 // The verifier is the library itself compiled to WebAssembly, inlined in this
 // file (zt_core.js above, and its module in ZT_CORE_WASM_GZIP_BASE64). It runs in
-// this browser: the documents and packages go nowhere. Packages the player adds
-// are kept in the browser's storage and registered pinned to the trusted keys,
-// so the registry is always "the kept packages that the trusted keys allow".
+// this browser: the documents go nowhere. Packages the player adds are kept in
+// the browser's storage; served by `zt-verify serve`, the page also takes that
+// server's games (GET api/games and api/package). Every package is registered
+// pinned to the trusted keys, the player's own after the server's, so the
+// registry is always "the server's and the kept packages that the keys allow".
 
 const PACKAGES_STORAGE = 'zt-verify.packages';
 
@@ -21,6 +23,33 @@ function toBase64(bytes) {
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(binary);
+}
+
+// serverGames: the games of the zt-verify program that served this page, as
+// { name, addedAt, bytes } or, for a game without rules, { noop, addedAt }; none
+// when the page was opened from disk or from another host.
+async function serverGames() {
+  if (!/^https?:$/.test(window.location.protocol)) return [];
+  try {
+    const listed = await fetch('api/games');
+    if (!listed.ok || !(listed.headers.get('Content-Type') || '').startsWith('application/json')) return [];
+    const { games } = await listed.json();
+    if (!Array.isArray(games)) return [];
+    const entries = [];
+    for (const game of games) {
+      const addedAt = Date.parse(game.loaded_at) || Date.now();
+      if (game.mapper === 'noop') {
+        entries.push({ noop: game.gdp_id, name: null, addedAt, fromServer: true });
+        continue;
+      }
+      const fetched = await fetch(`api/package?id=${encodeURIComponent(game.gdp_id)}`);
+      if (!fetched.ok) continue;
+      entries.push({ name: game.file, addedAt, bytes: new Uint8Array(await fetched.arrayBuffer()), fromServer: true });
+    }
+    return entries;
+  } catch (error) {
+    return [];
+  }
 }
 
 async function gunzip(bytes) {
@@ -56,11 +85,13 @@ class BrowserVerifier {
   where = 'this browser, by the verifier built into this page (WebAssembly)';
   #module;
   #library = null;
-  #packages = [];  // { name, addedAt, bytes, inspection, inUse, refusal }
+  #server = [];  // the server's games, registered first
+  #packages = [];  // the player's: { name, addedAt, bytes, inspection, inUse, refusal }
   #keys = [];
 
-  constructor(module, packages) {
+  constructor(module, server, packages) {
     this.#module = module;
+    this.#server = server;
     this.#packages = packages;
   }
 
@@ -68,13 +99,20 @@ class BrowserVerifier {
   // A new instance is the only way to take a package out of a registry.
   async #register() {
     const library = await loadVerifier({ wasm: this.#module });
-    for (const entry of this.#packages) this.#registerInto(library, entry);
+    for (const entry of [...this.#server, ...this.#packages]) this.#registerInto(library, entry);
     // What is not a package at all (storage edited by hand) is dropped.
     this.#packages = this.#packages.filter((entry) => entry.inspection);
+    this.#server = this.#server.filter((entry) => entry.inspection);
     this.#library = library;
   }
 
   #registerInto(library, entry) {
+    if (entry.noop) {
+      entry.inspection = { id: entry.noop, mapper: 'noop', parameters: null, signer_ed25519: null };
+      entry.inUse = library.registerNoop(entry.noop).code === Code.OK;
+      entry.refusal = null;
+      return;
+    }
     const signers = { signers: this.#keys };
     entry.inspection = library.inspectPackage(entry.bytes, signers).inspection;
     const result = library.registerPackage(entry.bytes, signers);
@@ -107,7 +145,7 @@ class BrowserVerifier {
     }
     const entry = { name, addedAt: Date.now(), bytes };
     this.#registerInto(this.#library, entry);
-    const replaced = this.#packages.some((kept) => kept.inspection.id === inspection.id);
+    const replaced = this.games().some((game) => game.gdpId === inspection.id);
     this.#packages = [...this.#packages.filter((kept) => kept.inspection.id !== inspection.id), entry];
     return {
       registered: entry.inUse, gdpId: inspection.id, replaced, code: Code.OK,
@@ -122,13 +160,16 @@ class BrowserVerifier {
   }
 
   games() {
-    return this.#packages.map((entry) => ({
+    const own = new Set(this.#packages.map((entry) => entry.inspection.id));
+    const shown = [...this.#server.filter((entry) => !own.has(entry.inspection.id)), ...this.#packages];
+    return shown.map((entry) => ({
       gdpId: entry.inspection.id,
       mapper: entry.inspection.mapper,
       parameters: entry.inspection.parameters,
       signer: entry.inspection.signer_ed25519,
       file: entry.name,
       loadedAt: entry.addedAt,
+      fromServer: entry.fromServer === true,
       inUse: entry.inUse,
       refusal: entry.refusal,
     }));
@@ -147,7 +188,7 @@ async function startVerifier(keys) {
   } catch (error) {
     return { missing: `The verifier built into this page did not start: ${String(error.message || error)}` };
   }
-  const verifier = new BrowserVerifier(module, keptPackages());
+  const verifier = new BrowserVerifier(module, await serverGames(), keptPackages());
   await verifier.useTrustedKeys(keys);
   return verifier;
 }
