@@ -195,6 +195,7 @@ function packageCard(check, game, trusted) {
   if (game && !game.inUse) {
     line('Package kept here', `${game.file}, not used: ${game.refusal}`, 'untrusted');
   } else if (game && values.mapper !== 'noop') {
+    line('Package', `${game.file}, ${game.fromServer ? 'from the zt-verify program that served this page' : 'added in this browser'}`);
     line('Signed by', game.signer || 'not signed', 'data-mono');
     line('Signer trusted', game.signer && trusted.includes(game.signer)
       ? 'yes: the key is in your list of trusted keys'
