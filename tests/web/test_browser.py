@@ -491,6 +491,7 @@ def test_a_package_dropped_and_its_signer_pinned(bare, tmp_path):
     assert "✓ yes" in games(driver)["slot-3x5"]
     redrawn(driver).until(lambda d: title() == "This bet checks out")
     assert SIGNER in mapper() and "yes: the key is in your list of trusted keys" in mapper()
+    assert "slot-3x5.tar, added in this browser" in mapper()
     shot(bare, "package-dropped-and-pinned")
 
     # The package and the key are kept in the browser: after a reload the bet
@@ -552,6 +553,8 @@ def test_served_the_page_takes_the_servers_games():
         assert "from the zt-verify program that served this page" in rows["plinko-classic"]
         assert "Remove" not in rows["plinko-classic"]
         assert verify(page, *example("plinko-1"), "server-games").startswith("This bet checks out")
+        mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+        assert f"{PLINKO}, from the zt-verify program that served this page" in mapper
         verify(page, *example("dice-1"), "server-noop-game")
         assert title() == "This bet checks out, except its outcome"
         # The player's pins hold for the server's packages too; a game without
