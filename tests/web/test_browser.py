@@ -523,13 +523,15 @@ def test_a_package_dropped_and_its_signer_pinned(bare, tmp_path):
 
     # Something that is no package is refused with the reason and a hint apart;
     # a removed package is gone.
-    junk = tmp_path / "notes.tar"
-    junk.write_bytes(b"not an archive")
-    drop(driver, "package-drop", junk)
-    package_status(driver, "was not added")
-    assert driver.find_element(By.ID, "package-message").text.startswith(
-        "notes.tar was not added: failed to load GDP package: ")
-    assert driver.find_element(By.ID, "package-hint-text").text.startswith("A game package is a .tar or .tar.gz file")
+    for name, data, said in [("notes.tar", b"not an archive", "failed to load GDP package: "),
+                             ("empty.tar.gz", b"", "the file is empty.")]:
+        junk = tmp_path / name
+        junk.write_bytes(data)
+        drop(driver, "package-drop", junk)
+        package_status(driver, f"{name} was not added")
+        assert driver.find_element(By.ID, "package-message").text.startswith(f"{name} was not added: {said}")
+        assert driver.find_element(By.ID, "package-hint-text").text.startswith(
+            "A game package is a .tar or .tar.gz file")
     driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] td:last-child button").click()
     redrawn(driver).until(lambda d: title() == "This bet's game is not known here")
     assert games(driver) == {}

@@ -311,6 +311,9 @@ async function addPackage(file) {
   if (!page.verifier) return showPackageStatus(`${name} was not added: ${page.missing}`, null);
   showPackageStatus(`Adding ${name}…`, null);
   const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length === 0) {
+    return showPackageStatus(`${name} was not added: the file is empty.`, 'A game package is a .tar or .tar.gz file from the operator.');
+  }
   const result = await page.verifier.addPackage(bytes, { name: file.name });
   await onGamesChange();
   if (!result.registered) {

@@ -95,8 +95,9 @@ class BrowserVerifier {
     this.#packages = packages;
   }
 
-  // #register: a new library instance holding every kept package the keys allow.
-  // A new instance is the only way to take a package out of a registry.
+  // #register: a new library instance holding every package the keys allow, the
+  // server's first, so the player's own take their place. A new instance is the
+  // only way to take a package out of a registry.
   async #register() {
     const library = await loadVerifier({ wasm: this.#module });
     for (const entry of [...this.#server, ...this.#packages]) this.#registerInto(library, entry);
@@ -134,14 +135,11 @@ class BrowserVerifier {
   // addPackage: checks the package and, when the trusted keys allow it, registers
   // it and keeps it in place of any kept package of the same game.
   async addPackage(bytes, { name }) {
-    const { inspection } = this.#library.inspectPackage(bytes, { signers: this.#keys });
-    if (!inspection || inspection.code !== Code.OK) {
-      return {
-        registered: false,
-        code: inspection ? inspection.code : Code.BAD_ARGUMENT,
-        message: inspection ? inspection.message : 'the package is empty',
-        signer: inspection ? inspection.signer_ed25519 : null,
-      };
+    const inspected = this.#library.inspectPackage(bytes, { signers: this.#keys });
+    const { inspection } = inspected;
+    if (!inspection) return { registered: false, code: inspected.code, message: inspected.message, signer: null };
+    if (inspection.code !== Code.OK) {
+      return { registered: false, code: inspection.code, message: inspection.message, signer: inspection.signer_ed25519 };
     }
     const entry = { name, addedAt: Date.now(), bytes };
     this.#registerInto(this.#library, entry);
