@@ -1,5 +1,5 @@
 // The verifier behind the page, behind one small interface:
-//   startVerifier()                        -> the verifier, or { missing } saying why there is none
+//   startVerifier(keys)                    -> the verifier, or { missing } saying why there is none
 //   verifier.where                         -> where the checks run, in a player's words
 //   verifier.explain(receipt, transcript)  -> the library's explanation of the bet
 //   verifier.addPackage(bytes, { name })   -> { registered, gdpId, replaced, kept, code, message, signer }
