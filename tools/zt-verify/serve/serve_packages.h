@@ -29,7 +29,7 @@ class ServedPackages {
   void forget(std::string_view gdp_id);
 
   // find: the package of |gdp_id|, or null when none is kept.
-  std::shared_ptr<const std::string> find(std::string_view gdp_id) const;
+  [[nodiscard]] std::shared_ptr<const std::string> find(std::string_view gdp_id) const;
 
   // upload_order: held through an upload and the keeping of its bytes, so the
   // package kept for an id is the one registered last.
