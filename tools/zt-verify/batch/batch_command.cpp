@@ -352,7 +352,8 @@ int run_batch_command(const BatchOptions& options, OutputStream& out) {
     write_summary(summary, options, out);
     if (out.finish()) return summary.exit_code;
   }
-  if (out.error() && !summary.write_failed) {
+  // A message the run already has (a refusal, a read error) says more.
+  if (out.error() && !summary.message) {
     write_failed(summary, "cannot write standard output: " + *out.error());
   }
   write_summary(summary, options, std::cerr);
