@@ -913,6 +913,7 @@ def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar
                                stderr=terminal)
     os.close(terminal)
     drawn = b""
+    paused = False
     while True:
         try:
             chunk = os.read(controller, 65536)
@@ -921,6 +922,14 @@ def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar
         if not chunk:
             break
         drawn += chunk
+        if not paused and re.search(rb"\[[#.]*\] ", drawn):
+            # The bar redraws at most every 100 ms, and a fast machine can finish the
+            # whole file within that; a pause after the first bar makes the next
+            # chunk of bets draw a second one.
+            paused = True
+            process.send_signal(signal.SIGSTOP)
+            time.sleep(0.2)
+            process.send_signal(signal.SIGCONT)
     os.close(controller)
     assert process.wait(timeout=300) == 3
     bars = [re.match(rb"\[[#.]*\] ", line) for line in drawn.split(b"\r")]
