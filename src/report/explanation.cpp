@@ -50,7 +50,7 @@ const char* check_title(verifier::Check check) {
 
 json::Value not_checked_members() {
   json::Array members;
-  for (const char* member : {"payout", "aux", "operator_sig", "root_index"}) {
+  for (const char* member : {"payout", "aux", "operator_sig", "root_index", "bet_id"}) {
     members.emplace_back(member);
   }
   return members;
