@@ -16,7 +16,6 @@ namespace {
 
 using json::put;
 
-constexpr std::uint64_t kCodeVerified = 0;
 constexpr std::uint64_t kCodeNotUtf8 = 1;
 constexpr std::uint64_t kCodeNotDecoded = 2;
 constexpr std::uint64_t kCodeCheckFailed = 3;

@@ -18,7 +18,7 @@ namespace zt::report {
 // JSON (explanation_json), so a face can add advice of its own.
 struct Explanation {
   const char* verdict = "verified";
-  std::uint64_t code = 0;
+  std::uint64_t code = 0;  // 0 verified, 1 not UTF-8, 2 not decoded, 3 failed, 4 unregistered
   std::optional<std::string> stage;
   std::optional<std::string> message;
   std::optional<std::string> failed_check;

@@ -92,7 +92,7 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
   std::vector<std::string> unread;
   packages.keep_files_of(*registrations, unread);
   for (const std::string& file : unread) {
-    err << "Warning: the page cannot have the package " << visible_text(file) << "\n";
+    err << "Warning: the page cannot have the package " << text::visible_text(file) << "\n";
   }
 
   if (!is_loopback(address->host) && options.allow_hosts.empty()) {
