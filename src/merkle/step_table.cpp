@@ -10,8 +10,6 @@ namespace zt::merkle {
 
 namespace {
 
-constexpr std::size_t kSlots = std::size_t{1} << StepTable::kSlotBits;
-
 // Which side the sibling stands on, 1 or 2; a slot never written holds 0.
 std::uint8_t side_of(const records::MerkleProofNode& sibling) {
   return sibling.position == records::ProofPosition::right ? 1 : 2;
@@ -46,7 +44,7 @@ bool StepTable::start_walk() {
   key_[4] |= 1;  // the last multiplier is odd
   // calloc's zeroed pages come from the system untouched: a short run pays only for
   // the slots it writes.
-  slots_ = static_cast<Slot*>(std::calloc(kSlots, sizeof(Slot)));
+  slots_ = static_cast<Slot*>(std::calloc(std::size_t{1} << slot_bits_, sizeof(Slot)));
   // Without its memory the walk hashes every step, as without a table.
   return slots_ != nullptr;
 }
@@ -58,7 +56,7 @@ std::size_t StepTable::slot_of(const records::MerkleProofNode& sibling) const {
   const std::uint64_t mixed = (word_at(bytes) + key_[0]) * (word_at(bytes + 8) + key_[1]) +
                               (word_at(bytes + 16) + key_[2]) * (word_at(bytes + 24) + key_[3]) +
                               side_of(sibling);
-  return static_cast<std::size_t>(((mixed ^ (mixed >> 29)) * key_[4]) >> (64 - kSlotBits));
+  return static_cast<std::size_t>(((mixed ^ (mixed >> 29)) * key_[4]) >> (64 - slot_bits_));
 }
 
 void StepTable::prefetch(const records::MerkleProofNode& sibling) const {
@@ -77,8 +75,20 @@ const crypto::Digest* StepTable::find(std::span<const std::uint8_t, crypto::kSha
   return &slot.parent;
 }
 
+void StepTable::grow() {
+  // A bigger table spreads the steps over other slots, so it starts empty; zeroed
+  // pages from calloc cost nothing until they are written.
+  Slot* bigger = static_cast<Slot*>(std::calloc(std::size_t{2} << slot_bits_, sizeof(Slot)));
+  remembered_ = 0;
+  if (bigger == nullptr) return;  // the table stays as it is
+  std::free(slots_);
+  slots_ = bigger;
+  ++slot_bits_;
+}
+
 void StepTable::remember(std::span<const std::uint8_t, crypto::kSha256Bytes> running,
                          const records::MerkleProofNode& sibling, const crypto::Digest& parent) {
+  if (slot_bits_ < kMaxSlotBits && ++remembered_ > (std::size_t{4} << slot_bits_)) grow();
   Slot& slot = slots_[slot_of(sibling)];
   std::memcpy(slot.sibling.data(), sibling.hash.data(), crypto::kSha256Bytes);
   std::memcpy(slot.running.data(), running.data(), crypto::kSha256Bytes);

@@ -18,10 +18,13 @@ namespace zt::merkle {
 
 class StepTable {
  public:
-  // A fixed number of slots, whatever the input: 2^17 slots of 128 bytes, 16 MiB,
-  // whose pages are only taken from the system as they are first written. They are
-  // allocated when a second walk starts: a run of one bet pays nothing for them.
-  static constexpr unsigned kSlotBits = 17;
+  // The slots, 128 bytes each, are allocated when a second walk starts, so a run
+  // of one bet pays nothing for them. The table starts with 2^11 slots (256 KiB) and
+  // doubles, its steps forgotten, each time it has remembered four times as many
+  // steps as it has slots, up to 2^17 slots (16 MiB) whatever the input: a short run
+  // writes (and takes from the system) a few pages, not the whole table.
+  static constexpr unsigned kFirstSlotBits = 11;
+  static constexpr unsigned kMaxSlotBits = 17;
 
   StepTable();
   ~StepTable();
@@ -49,8 +52,13 @@ class StepTable {
   // input; a key drawn for each table keeps them from choosing the slot.
   std::size_t slot_of(const records::MerkleProofNode& sibling) const;
 
+  // grow: a table twice the size in place of this one, when memory allows.
+  void grow();
+
   std::array<std::uint64_t, 5> key_{};
   Slot* slots_ = nullptr;
+  unsigned slot_bits_ = kFirstSlotBits;
+  std::size_t remembered_ = 0;  // steps remembered since the slots were allocated
   bool walked_ = false;
 };
 

@@ -119,10 +119,11 @@ TEST(StepTable, EveryBetOfATree) {
   }
 }
 
-// Far more distinct steps than the table has slots: each is still hashed right when
-// its slot has been taken over, and the table's memory stays what it was.
+// Far more distinct steps than the table has slots at its largest (it grows to that
+// size after four times as many steps as each size has slots): each step is still
+// hashed right when the table has grown or its slot has been taken over.
 TEST(StepTable, MoreStepsThanSlots) {
-  constexpr std::size_t kSteps = (std::size_t{1} << StepTable::kSlotBits) * 2;
+  constexpr std::size_t kSteps = (std::size_t{1} << StepTable::kMaxSlotBits) * 6;
   StepTable steps;
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < kSteps; i += round == 0 ? 1 : 4099) {
