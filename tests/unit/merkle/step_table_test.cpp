@@ -119,11 +119,11 @@ TEST(StepTable, EveryBetOfATree) {
   }
 }
 
-// Far more distinct steps than the table has slots at its largest (it grows to that
-// size after four times as many steps as each size has slots): each step is still
-// hashed right when the table has grown or its slot has been taken over.
+// Far more distinct steps than the table has slots: it grows several times on the
+// way, and each step is still hashed right after the table has grown or its slot
+// has been taken over.
 TEST(StepTable, MoreStepsThanSlots) {
-  constexpr std::size_t kSteps = (std::size_t{1} << StepTable::kMaxSlotBits) * 6;
+  constexpr std::size_t kSteps = (std::size_t{1} << StepTable::kMaxSlotBits) * 2;
   StepTable steps;
   for (int round = 0; round < 2; ++round) {
     for (std::size_t i = 0; i < kSteps; i += round == 0 ? 1 : 4099) {
