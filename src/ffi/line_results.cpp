@@ -3,6 +3,7 @@
 #include "ffi/line_results.h"
 
 #include "batch/line_check.h"
+#include "batch/repeats.h"
 #include "crypto/bytes.h"
 
 namespace zt::ffi {
@@ -53,8 +54,12 @@ void verify_lines(std::string_view data, std::uint64_t first_line_number, std::u
     const std::size_t newline = data.find('\n', start);
     const std::size_t end = newline == std::string_view::npos ? data.size() : newline;
     const std::string_view line = data.substr(start, end - start);
-    zt_core_line_result result =
-        result_of(batch::check_line(line, buffers), number, options, lines.text);
+    const batch::LineOutcome outcome = batch::check_line(line, buffers);
+    zt_core_line_result result = result_of(outcome, number, options, lines.text);
+    if ((options & ZT_CORE_LINES_REPEAT_KEYS) != 0 && outcome.receipt_decoded) {
+      batch::append_packed_keys(lines.repeat_keys, batch::bet_keys(outcome, number),
+                                outcome.bet_id);
+    }
     result.line_offset = start;
     result.line_size = line.size();
     lines.results.push_back(result);
