@@ -329,7 +329,10 @@ typedef struct zt_core_lines zt_core_lines;
  * zt_core_free_lines. |first_line_number| numbers the buffer's first line (1 for
  * the start of a file). |options| is 0 or any of the ZT_CORE_LINES_ options.
  * Each bet gets the verdict, code and message zt_core_verify_bet would give its
- * two documents.
+ * two documents. The calling thread keeps the Merkle proof steps it hashed, in a
+ * table of 16 MiB, from one call to the next (until the thread ends), so bets of
+ * one tree verified in many buffers do not hash their shared steps again; the
+ * results do not depend on it.
  *
  * Returns 0 when the results were stored (data may be NULL when size is 0).
  * Returns 1 when |data| is NULL with a nonzero size, |lines_out| is NULL, or

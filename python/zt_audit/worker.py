@@ -124,13 +124,26 @@ def verify_range(run_id: str, job: RangeJob, want_every_verdict: bool,
         raise ShardUnreadable(_reason(error)) from None
 
 
-def _range_bytes(job: RangeJob) -> bytes:
-    with open(job.path, "rb") as shard:
+# The bytes of the last range read, kept for the next: a fresh buffer per range
+# would cost the kernel a page fault for every 4 KiB of it.
+_range_buffer = bytearray()
+
+
+def _range_bytes(job: RangeJob) -> memoryview:
+    global _range_buffer
+    size = job.end - job.start
+    if len(_range_buffer) < size:
+        _range_buffer = bytearray(size)
+    view = memoryview(_range_buffer)[:size]
+    with open(job.path, "rb", buffering=0) as shard:
         shard.seek(job.start)
-        data = shard.read(job.end - job.start)
-    if len(data) != job.end - job.start:
-        raise ShardUnreadable("the file is shorter than when the run began")
-    return data
+        done = 0
+        while done < size:
+            read = shard.readinto(view[done:])
+            if not read:
+                raise ShardUnreadable("the file is shorter than when the run began")
+            done += read
+    return view
 
 
 def _compressed_summary(path: str, options: dict) -> zt_core.LinesSummary:

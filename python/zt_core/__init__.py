@@ -440,7 +440,7 @@ class LinesSummary:
 
 
 def verify_lines_summary(
-    data: bytes,
+    data: Union[bytes, bytearray, memoryview],
     first_line: int = 1,
     *,
     results_json: bool = False,
@@ -448,7 +448,9 @@ def verify_lines_summary(
 ) -> LinesSummary:
     """Verify every line of a JSON Lines buffer as verify_lines() does, and hand
     back a summary instead of one result per line: counts, the failed lines, and
-    the keys that find repeated bet_ids and replayed bets (see Repeats).
+    the keys that find repeated bet_ids and replayed bets (see Repeats). |data|
+    may be bytes or any contiguous buffer, such as a memoryview of a bytearray
+    that is read into again for each buffer.
 
     With |results_json| the summary holds every line's `--results` object, with
     |failure_rows| every failed line's `--failures` row, both numbered from
@@ -456,7 +458,9 @@ def verify_lines_summary(
     options = (_native.LINES_RESULTS_JSON if results_json else 0) | (
         _native.LINES_FAILURE_ROWS if failure_rows else 0
     )
-    raw = _native.verify_lines_summary(_package_bytes(data), first_line, options)
+    if not isinstance(data, (bytes, bytearray, memoryview)):
+        raise TypeError(f"data must be bytes or a buffer, not {type(data).__name__}")
+    raw = _native.verify_lines_summary(data, first_line, options)
     return LinesSummary(*raw)
 
 

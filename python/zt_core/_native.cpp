@@ -161,11 +161,17 @@ py::bytes bytes_from(const char* data, std::size_t size) {
 // verify_lines_summary: the counts of a buffer's lines, each failed line's number
 // and message, the --failures rows and --results objects asked for, and the
 // repeat keys, as (lines, bets, verified, failed, unregistered, unchecked_outcomes,
-// failures, failure_rows, results, repeat_keys). Only failed lines become Python
-// objects of their own.
-py::tuple verify_lines_summary(const py::bytes& data, std::uint64_t first_line_number,
+// failures, failure_rows, results, repeat_keys). |data| is any contiguous buffer
+// (bytes, or a memoryview of a bytearray a caller reads into again and again). Only
+// failed lines become Python objects of their own.
+py::tuple verify_lines_summary(const py::buffer& data, std::uint64_t first_line_number,
                                std::uint32_t options) {
-  const std::span<const std::uint8_t> bytes = bytes_of(data);
+  const py::buffer_info info = data.request();
+  if (info.ndim != 1 || info.itemsize != 1 || info.strides[0] != 1) {
+    throw py::type_error("data must be contiguous bytes");
+  }
+  const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(info.ptr),
+                                            static_cast<std::size_t>(info.size));
   zt_core_lines* lines = nullptr;
   std::int32_t code = 0;
   std::uint64_t counts[6] = {};  // lines, bets, verified, failed, unregistered, unchecked

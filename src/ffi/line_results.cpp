@@ -43,11 +43,21 @@ zt_core_line_result result_of(const batch::LineOutcome& outcome, std::uint64_t n
   return result;
 }
 
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+
+// line_buffers: the calling thread's buffers. They outlive the call, so the proof
+// steps hashed for one buffer are found again in the next, as for a file that
+// zt-verify batch reads in runs on the same threads.
+batch::LineBuffers& line_buffers() {
+  thread_local batch::LineBuffers buffers;
+  return buffers;
+}
+
 }  // namespace
 
 void verify_lines(std::string_view data, std::uint64_t first_line_number, std::uint32_t options,
                   zt_core_lines& lines) {
-  batch::LineBuffers buffers;
+  batch::LineBuffers& buffers = line_buffers();
   std::uint64_t number = first_line_number;
   std::size_t start = 0;
   while (start < data.size()) {
@@ -65,6 +75,10 @@ void verify_lines(std::string_view data, std::uint64_t first_line_number, std::u
     lines.results.push_back(result);
     ++number;
     start = end + 1;
+  }
+  // A huge document's copy is not kept for the thread's next call.
+  for (std::string* copy : {&buffers.receipt, &buffers.transcript}) {
+    if (copy->capacity() > kKeptBufferBytes) std::string().swap(*copy);
   }
 }
 
