@@ -468,7 +468,7 @@ class _InOrder:
         self.position += 1
         while self.shard < index:
             self._start_shard(self.shard + 1)
-        replays = self.tally.add(index, self.lines_before, outcome)
+        replays = self.tally.add(index, self.lines_before, outcome, self.results is not None)
         if self.failures is not None:
             self.failures.write(shard.name, outcome.failure_rows, self.lines_before)
         if self.results is not None:

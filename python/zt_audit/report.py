@@ -140,9 +140,10 @@ class Tally:
         shard = bisect.bisect_left(self.shard_starts, line) - 1
         return shard, line - self.shard_starts[shard]
 
-    def add(self, shard_index: int, line_offset: int, outcome) -> list:
+    def add(self, shard_index: int, line_offset: int, outcome, want_replays: bool) -> list:
         """One range's LinesSummary; |line_offset| is the number of lines before it
-        in its shard. Returns its replays as (line in the range, first place)."""
+        in its shard. Returns its replays as (line in the range, first place) when
+        |want_replays| (for the result files), else nothing."""
         counts = self.shards[shard_index]
         counts.lines += outcome.lines
         counts.total += outcome.bets
@@ -152,10 +153,13 @@ class Tally:
         self.unchecked_outcomes += outcome.unchecked_outcomes
         for line, message in outcome.failures:
             self.groups.add(message, (shard_index, line + line_offset))
-        replays = self.repeats.add(outcome.repeat_keys, self.lines)
+        found = self.repeats.add(outcome.repeat_keys, self.lines)
         range_start = self.lines
         self.lines += outcome.lines
-        return [(line - range_start, self.place(first)) for line, first in replays]
+        if not (found and want_replays):
+            return []
+        return [(line - range_start, self.place(first))
+                for line, first in self.repeats.last_replays()]
 
     def repeat_kinds(self) -> tuple:
         """(duplicates, replays) found so far, places as (shard index, line)."""

@@ -512,11 +512,15 @@ class Repeats:
     def __init__(self) -> None:
         self._native = _native.Repeats()
 
-    def add(self, repeat_keys: bytes, line_offset: int = 0) -> list[tuple[int, int]]:
-        """Adds one part's keys; returns its replays as (line, first_line) pairs,
-        line numbers moved by |line_offset|. Raises ValueError for bytes that are
-        not repeat keys."""
+    def add(self, repeat_keys: bytes, line_offset: int = 0) -> int:
+        """Adds one part's keys, line numbers moved by |line_offset|; returns how
+        many of its lines are replays. Raises ValueError for bytes that are not
+        repeat keys (the records before the fault are added)."""
         return self._native.add(_package_bytes(repeat_keys), line_offset)
+
+    def last_replays(self) -> list[tuple[int, int]]:
+        """The replays the last add() found, as (line, first_line) pairs."""
+        return self._native.last_replays()
 
     def report(self) -> RepeatReport:
         """What was found so far."""

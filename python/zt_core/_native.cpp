@@ -228,21 +228,28 @@ class Repeats {
     repeats_.reset(repeats);
   }
 
-  // add: the replays the keys hold, as (line, first_line) pairs.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> add(const py::bytes& keys,
-                                                           std::uint64_t line_offset) {
+  // add: how many replays the keys hold.
+  std::size_t add(const py::bytes& keys, std::uint64_t line_offset) {
     const std::span<const std::uint8_t> bytes = bytes_of(keys);
     std::int32_t code = 0;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> replays;
     {
       py::gil_scoped_release release;
       code = zt_core_repeats_add(repeats_.get(), bytes.data(), bytes.size(), line_offset);
-      std::size_t count = 0;
-      const zt_core_replay* found = zt_core_repeats_last_replays(repeats_.get(), &count);
-      for (std::size_t i = 0; i < count; ++i)
-        replays.emplace_back(found[i].line, found[i].first_line);
     }
     if (code != 0) throw py::value_error(std::get<1>(outcome_of(code)));
+    std::size_t count = 0;
+    zt_core_repeats_last_replays(repeats_.get(), &count);
+    return count;
+  }
+
+  // last_replays: those of the last add, as (line, first_line) pairs.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> last_replays() const {
+    std::size_t count = 0;
+    const zt_core_replay* found = zt_core_repeats_last_replays(repeats_.get(), &count);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> replays;
+    replays.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      replays.emplace_back(found[i].line, found[i].first_line);
     return replays;
   }
 
@@ -292,6 +299,7 @@ PYBIND11_MODULE(_native, module) {
   py::class_<Repeats>(module, "Repeats")
       .def(py::init<>())
       .def("add", &Repeats::add, py::arg("keys"), py::arg("line_offset"))
+      .def("last_replays", &Repeats::last_replays)
       .def("report", &Repeats::report);
   module.attr("LINES_RESULTS_JSON") = ZT_CORE_LINES_RESULTS_JSON;
   module.attr("LINES_FAILURE_ROWS") = ZT_CORE_LINES_FAILURE_ROWS;

@@ -1,7 +1,9 @@
 // batch/key_table.cpp: linear probing over a power-of-two table, at most half full.
 #include "batch/key_table.h"
 
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 #include <cstring>
 #include <new>
@@ -37,8 +39,10 @@ KeyTable::Slots KeyTable::empty_slots(std::size_t count) {
   const std::size_t alignment = bytes >= kHugePage ? kHugePage : alignof(Slot);
   void* memory = std::aligned_alloc(alignment, bytes);
   if (memory == nullptr) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
   if (alignment == kHugePage) madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only
-  std::memset(memory, 0, bytes);                                      // every slot empty
+#endif
+  std::memset(memory, 0, bytes);  // every slot empty
   return Slots(static_cast<Slot*>(memory));
 }
 

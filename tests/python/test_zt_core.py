@@ -210,13 +210,15 @@ def test_a_summary_of_lines_is_what_verify_lines_says_of_each(registered):
     whole = zt_core.Repeats()
     whole.add(zt_core.verify_lines_summary(data + data).repeat_keys)
     halves = zt_core.Repeats()
-    first_replays = halves.add(plain.repeat_keys)
-    second_replays = halves.add(plain.repeat_keys, plain.lines)
+    replays = []
+    for offset in (0, plain.lines):
+        assert halves.add(plain.repeat_keys, offset) == len(halves.last_replays())
+        replays += halves.last_replays()
     report = halves.report()
     assert report == whole.report()
     assert report.duplicates.count >= sum(r.bet_id is not None for r in lines)
-    assert report.replays.count == len(first_replays) + len(second_replays)
-    assert all(first < line for line, first in first_replays + second_replays)
+    assert report.replays.count == len(replays)
+    assert all(first < line for line, first in replays)
     with pytest.raises(ValueError, match="cut short or malformed"):
         zt_core.Repeats().add(plain.repeat_keys[:-1])
 
