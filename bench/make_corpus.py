@@ -108,10 +108,29 @@ def issue(rng: random.Random, serial: int, game) -> om.IssuedBet:
                         payout)
 
 
-def line_template(bet: om.IssuedBet, serial: int) -> list:
+LAYOUTS = ("usual", "extra", "swapped", "spaced")
+
+
+def line_text(receipt: dict, transcript: dict, layout: str, serial: int) -> str:
+    """One line holding the two documents, laid out as |layout| says: "usual"
+    {"receipt":…,"transcript":…}; "extra" adds two short members after them, as an
+    operator's export with an id and a timestamp does; "swapped" puts the
+    transcript first; "spaced" has blanks around every member."""
+    if layout == "swapped":
+        return json.dumps({"transcript": transcript, "receipt": receipt}, separators=(",", ":"))
+    if layout == "spaced":
+        return ("{ \"receipt\" : " + json.dumps(receipt, separators=(",", ":")) +
+                " ,  \"transcript\" : " + json.dumps(transcript, separators=(",", ":")) + " }")
+    line = {"receipt": receipt, "transcript": transcript}
+    if layout == "extra":
+        line.update({"export_id": f"x-{serial:08d}", "settled_at": 1_700_000_000 + serial})
+    return json.dumps(line, separators=(",", ":"))
+
+
+def line_template(bet: om.IssuedBet, serial: int, layout: str = "usual") -> list:
     receipt = bet.receipt(root_index=serial, operator_sig=f"ed25519:{serial:08x}" + "ab" * 16)
     transcript = bet.transcript(operator_sig=f"ed25519:{serial:08x}" + "cd" * 16)
-    text = json.dumps({"receipt": receipt, "transcript": transcript}, separators=(",", ":"))
+    text = line_text(receipt, transcript, layout, serial)
     parts = text.split(BET_ID_MARK)
     assert len(parts) == 3, "the bet id appears once in each document"
     return parts
@@ -176,6 +195,11 @@ def main():
                         "(default 'zt corpus')")
     parser.add_argument("--quiet", action="store_true",
                         help="do not say what was written")
+    parser.add_argument("--layout", choices=LAYOUTS, default="usual",
+                        help="how a line holds its two documents: usual "
+                        "{\"receipt\":…,\"transcript\":…}, extra (two short members after "
+                        "them), swapped (the transcript first) or spaced (blanks around the "
+                        "members); the same bets whatever the layout (default usual)")
     parser.add_argument("--whole-trees", type=tree_range, metavar="LOW-HIGH",
                         help="every bet of trees of 2^LOW to 2^HIGH bets, shuffled")
     options = parser.parse_args()
@@ -190,7 +214,8 @@ def main():
         return
     mix = games()
     distinct = min(options.distinct, max(options.bets, 1))
-    templates = [line_template(issue(rng, i, mix[i % len(mix)]), i) for i in range(distinct)]
+    templates = [line_template(issue(rng, i, mix[i % len(mix)]), i, options.layout)
+                 for i in range(distinct)]
 
     with open(options.out / "bets.jsonl", "w", encoding="utf-8", newline="\n") as out:
         chunk = []

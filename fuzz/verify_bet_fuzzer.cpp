@@ -14,44 +14,13 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "gdp/gdp_registry.h"
-#include "gdp/plinko/plinko_mapper.h"
-#include "gdp/slot/slot_mapper.h"
 #include "merkle/step_table.h"
 #include "records/parse.h"
+#include "seed_mappers.h"
 #include "verifier/verify_bet.h"
 #include "zt/zt_core.h"
 
 namespace {
-
-zt::gdp::Reel reel(std::uint8_t first, std::size_t length) {
-  zt::gdp::Reel symbols(length);
-  for (std::size_t i = 0; i < length; ++i) symbols[i] = static_cast<std::uint8_t>(first + i);
-  return symbols;
-}
-
-void register_seed_mappers() {
-  auto& registry = zt::gdp::GdpRegistry::instance();
-  for (const char* id :
-       {"noop-basic", "noop-tamper", "noop-boundary", "Noop-Case", "", "dice-noop"}) {
-    zt::gdp::register_noop_mapper(id);
-  }
-  for (auto [id, levels] : {std::pair{"plinko-classic", 12},
-                            {"plinko-1", 1},
-                            {"plinko-8", 8},
-                            {"plinko-16", 16},
-                            {"plinko-64", 64}}) {
-    registry.register_mapper(id, std::make_shared<const zt::gdp::PlinkoMapper>(levels));
-  }
-  registry.register_mapper("slot-3x5",
-                           std::make_shared<const zt::gdp::SlotMapper>(
-                               std::vector<zt::gdp::Reel>{reel(0, 5), reel(5, 5), reel(10, 5)}));
-  registry.register_mapper("slot-3r-2-10-3",
-                           std::make_shared<const zt::gdp::SlotMapper>(
-                               std::vector<zt::gdp::Reel>{reel(0, 2), reel(0, 10), reel(0, 3)}));
-  registry.register_mapper("slot-1r-3", std::make_shared<const zt::gdp::SlotMapper>(
-                                            std::vector<zt::gdp::Reel>{reel(0, 3)}));
-}
 
 // expected_outcome: the C ABI's code and message for two UTF-8 texts, from the
 // C++ decoders and verifier.
@@ -77,7 +46,7 @@ std::pair<std::int32_t, std::string> expected_outcome(std::string_view receipt_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool registered = (register_seed_mappers(), true);
+  static const bool registered = (zt::fuzz::register_seed_mappers(), true);
   (void)registered;
 
   auto [receipt_part, rest] = zt::fuzz::split_at_nul(zt::fuzz::as_text(data, size));

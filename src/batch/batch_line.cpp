@@ -53,6 +53,7 @@ class Scanner {
   char peek() const { return at_end() ? '\0' : text_[pos_]; }
 
   void skip_whitespace() { pos_ = skip_blanks(text_, pos_); }
+  void jump_to(std::size_t position) { pos_ = position; }
 
   bool consume(char c) {
     if (peek() != c || at_end()) return false;
@@ -255,53 +256,103 @@ std::size_t after_token(std::string_view text, std::size_t i, std::string_view t
 
 }  // namespace
 
-std::optional<BatchDocuments> guess_inline_documents(std::string_view line) {
-  constexpr std::string_view kTranscriptKey = "\"transcript\"";
-  constexpr std::size_t npos = std::string_view::npos;
-  std::size_t receipt_start = after_token(line, 0, "{");
-  if (receipt_start != npos) receipt_start = after_token(line, receipt_start, "\"receipt\"");
-  if (receipt_start != npos) receipt_start = after_token(line, receipt_start, ":");
-  if (receipt_start == npos) return std::nullopt;
-  receipt_start = skip_blanks(line, receipt_start);
-  std::size_t transcript_end = skip_blanks_back(line, line.size());  // just past the last }
-  if (transcript_end <= receipt_start || line[transcript_end - 1] != '}') return std::nullopt;
-  transcript_end = skip_blanks_back(line, transcript_end - 1);
+namespace {
 
-  // The transcript, the shorter document, comes last: each '{' from the right is
-  // tried as the start of its value, which a few braces back is preceded by
-  // ,"transcript": and the receipt's end.
+constexpr std::size_t npos = std::string_view::npos;
+
+// after_key: the index where a member's value starts when the line has
+// |quoted_key| blank `:` blank at |i|, else npos.
+std::size_t after_key(std::string_view line, std::size_t i, std::string_view quoted_key) {
+  if (i == npos || line.substr(i, quoted_key.size()) != quoted_key) return npos;
+  i = after_token(line, i + quoted_key.size(), ":");
+  return i == npos ? npos : skip_blanks(line, i);
+}
+
+// second_document_end: just past the second document, which ends before the line's
+// closing brace, or before the first of some members that follow it: then it is the
+// last '}' that a member (a comma and a quote) follows. npos when neither fits.
+std::size_t second_document_end(std::string_view line, std::size_t first_start) {
+  const std::size_t closing = skip_blanks_back(line, line.size());
+  if (closing <= first_start || line[closing - 1] != '}') return npos;
+  const std::size_t end = skip_blanks_back(line, closing - 1);
+  if (end > first_start && line[end - 1] == '}') return end;
+  for (std::size_t before = end; before > first_start;) {
+    const void* found = memrchr(line.data() + first_start, '}', before - first_start);
+    if (found == nullptr) return npos;
+    const std::size_t brace = static_cast<const char*>(found) - line.data();
+    const std::size_t comma = skip_blanks(line, brace + 1);
+    if (comma < line.size() && line[comma] == ',') {
+      const std::size_t quote = skip_blanks(line, comma + 1);
+      if (quote < line.size() && line[quote] == '"') return brace + 1;
+    }
+    before = brace;
+  }
+  return npos;
+}
+
+}  // namespace
+
+std::optional<BatchDocuments> guess_inline_documents(std::string_view line) {
+  // The first member's name is read from the line's start; the second document is
+  // found back from its end, where the second member's name precedes its value.
+  const std::size_t open = after_token(line, 0, "{");
+  if (open == npos) return std::nullopt;
+  const std::size_t key_start = skip_blanks(line, open);
+  bool receipt_first = true;
+  std::size_t first_start = after_key(line, key_start, "\"receipt\"");
+  if (first_start == npos) {
+    receipt_first = false;
+    first_start = after_key(line, key_start, "\"transcript\"");
+  }
+  if (first_start == npos) return std::nullopt;
+  const std::string_view second_key = receipt_first ? "\"transcript\"" : "\"receipt\"";
+  const std::size_t second_end = second_document_end(line, first_start);
+  if (second_end == npos) return std::nullopt;
+
+  // Each '{' from the right is tried as the start of the second document, which a
+  // few braces back is preceded by ,"name": and the first document's end.
   const auto is_object = [](std::string_view text) {
     return text.size() >= 2 && text.front() == '{' && text.back() == '}';
   };
-  for (std::size_t end = transcript_end; end > receipt_start;) {
-    const void* found = memrchr(line.data() + receipt_start, '{', end - receipt_start);
+  for (std::size_t end = second_end; end > first_start;) {
+    const void* found = memrchr(line.data() + first_start, '{', end - first_start);
     if (found == nullptr) break;
-    const std::size_t transcript_start = static_cast<const char*>(found) - line.data();
-    end = transcript_start;
-    const std::size_t colon_end = skip_blanks_back(line, transcript_start);
-    if (colon_end <= receipt_start || line[colon_end - 1] != ':') continue;
+    const std::size_t second_start = static_cast<const char*>(found) - line.data();
+    end = second_start;
+    const std::size_t colon_end = skip_blanks_back(line, second_start);
+    if (colon_end <= first_start || line[colon_end - 1] != ':') continue;
     const std::size_t key_end = skip_blanks_back(line, colon_end - 1);
-    if (key_end < receipt_start + kTranscriptKey.size() ||
-        line.substr(key_end - kTranscriptKey.size(), kTranscriptKey.size()) != kTranscriptKey) {
+    if (key_end < first_start + second_key.size() ||
+        line.substr(key_end - second_key.size(), second_key.size()) != second_key) {
       continue;
     }
-    const std::size_t comma_end = skip_blanks_back(line, key_end - kTranscriptKey.size());
-    if (comma_end <= receipt_start + 1 || line[comma_end - 1] != ',') continue;
-    const std::size_t receipt_end = skip_blanks_back(line, comma_end - 1);
-    if (receipt_end <= receipt_start) continue;
-    const std::string_view receipt = line.substr(receipt_start, receipt_end - receipt_start);
-    const std::string_view transcript =
-        line.substr(transcript_start, transcript_end - transcript_start);
+    const std::size_t comma_end = skip_blanks_back(line, key_end - second_key.size());
+    if (comma_end <= first_start + 1 || line[comma_end - 1] != ',') continue;
+    const std::size_t first_end = skip_blanks_back(line, comma_end - 1);
+    if (first_end <= first_start) continue;
+    const std::string_view first = line.substr(first_start, first_end - first_start);
+    const std::string_view second = line.substr(second_start, second_end - second_start);
     // Objects only: a string member would need unescaping, which the full split does.
-    if (!is_object(receipt) || !is_object(transcript)) return std::nullopt;
-    return BatchDocuments{receipt, transcript, {}};
+    if (!is_object(first) || !is_object(second)) return std::nullopt;
+    if (receipt_first) return BatchDocuments{first, second, {}};
+    return BatchDocuments{second, first, {}};
   }
   return std::nullopt;
 }
 
 std::expected<BatchDocuments, std::string> split_batch_line(std::string_view line,
                                                             std::string& receipt_buffer,
-                                                            std::string& transcript_buffer) {
+                                                            std::string& transcript_buffer,
+                                                            const BatchDocuments* known_values) {
+  // A value known to be one whole JSON value ends where bracket matching would end
+  // it, so the scanner steps over it without reading it.
+  const auto known_end = [&](std::size_t value_start) -> std::size_t {
+    if (known_values == nullptr) return npos;
+    for (const std::string_view value : {known_values->receipt, known_values->transcript}) {
+      if (value.data() == line.data() + value_start) return value_start + value.size();
+    }
+    return npos;
+  };
   Scanner scanner(line);
   std::optional<std::string_view> receipt;
   std::optional<std::string_view> transcript;
@@ -327,7 +378,11 @@ std::expected<BatchDocuments, std::string> split_batch_line(std::string_view lin
       if (!scanner.consume(':')) return not_json(line, scanner.position());
       scanner.skip_whitespace();
       const std::size_t value_start = scanner.position();
-      if (!scanner.skip_value()) return not_json(line, scanner.position());
+      if (const std::size_t end = known_end(value_start); end != npos) {
+        scanner.jump_to(end);
+      } else if (!scanner.skip_value()) {
+        return not_json(line, scanner.position());
+      }
       const std::string_view value = line.substr(value_start, scanner.position() - value_start);
 
       std::optional<std::string_view>* slot = nullptr;

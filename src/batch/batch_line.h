@@ -25,19 +25,23 @@ struct BatchDocuments {
 // |receipt_buffer| and |transcript_buffer|, which the result may point into. A
 // line that is not such an object fails with a message that says what is wrong and
 // where (1-based byte column), e.g. "line has no \"transcript\" member" or "line is
-// not valid JSON at column 17"; each starts with "line ".
+// not valid JSON at column 17"; each starts with "line ". |known_values|, when
+// given, holds views into |line| that are each known to be one whole JSON value
+// (documents a decoder took whole): a member value that starts where one does is
+// stepped over without being read.
 [[nodiscard]] std::expected<BatchDocuments, std::string> split_batch_line(
-    std::string_view line, std::string& receipt_buffer, std::string& transcript_buffer);
+    std::string_view line, std::string& receipt_buffer, std::string& transcript_buffer,
+    const BatchDocuments* known_values = nullptr);
 
-// guess_inline_documents: the receipt and transcript texts of a line in the usual
-// layout, {"receipt":{…},"transcript":{…}} with blanks allowed between the parts,
-// found from the line's start and from its end back to the "transcript" key,
-// without scanning the receipt. Only a guess, as a string inside the transcript
-// may hold the same bytes; nothing when the line does not have that shape. Each
-// guessed text starts where its member's value starts, so a decoder that takes it
-// as one whole document has found that value's end at the text's end: when both
-// guesses decode, the line is exactly that object, and split_batch_line would give
-// the same texts and no name.
+// guess_inline_documents: the receipt and transcript texts of a line whose object
+// starts with the two documents as inline objects, in either order, with blanks
+// allowed between the parts and other members allowed after them. The first is found
+// from the line's start and the second from its end back to its member's name,
+// without scanning the first. Only a guess, as a string inside a document may hold
+// the same bytes; nothing when the line does not have that shape. Each guessed text
+// starts where its member's value starts, so a decoder that takes it as one whole
+// document has found that value's end at the text's end; split_batch_line given
+// both as known values then reads only the bytes around them.
 std::optional<BatchDocuments> guess_inline_documents(std::string_view line);
 
 // is_blank_line: only JSON whitespace. Blank lines hold no bet and are skipped.

@@ -1,6 +1,7 @@
 // batch/line_check.cpp: decode, verify and describe one line.
 #include "batch/line_check.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -66,24 +67,86 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.data() == b.data() && a.size() == b.size();
 }
 
+// inline_object: whether |document| is an object written inline in |line|.
+bool inline_object(std::string_view document, std::string_view line) {
+  const std::less_equal<const char*> not_after;
+  return document.size() >= 2 && document.front() == '{' &&
+         not_after(line.data(), document.data()) &&
+         not_after(document.data() + document.size(), line.data() + line.size());
+}
+
+// valid_utf8_around: whether the bytes of |line| outside |a| and |b| (two
+// non-overlapping views into it) are UTF-8. Both views start and end with ASCII
+// brackets, so no character straddles their edges.
+bool valid_utf8_around(std::string_view line, std::string_view a, std::string_view b) {
+  if (a.data() > b.data()) std::swap(a, b);
+  const auto offset = [&](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - line.data());
+  };
+  const std::size_t a_end = offset(a) + a.size();
+  const std::size_t b_end = offset(b) + b.size();
+  return !json::first_invalid_utf8(line.substr(0, offset(a))) &&
+         !json::first_invalid_utf8(line.substr(a_end, offset(b) - a_end)) &&
+         !json::first_invalid_utf8(line.substr(b_end));
+}
+
+// confirmed_outcome: the verdict on a line whose guessed documents the fast decoder
+// took, once the split (stepping over them) finds them where the guess did and the
+// bytes around them are UTF-8; nothing otherwise. Consumes |receipt| only then.
+std::optional<LineOutcome> confirmed_outcome(std::string_view line, const BatchDocuments& guess,
+                                             records::BetReceipt& receipt,
+                                             const records::SettlementTranscript& transcript,
+                                             LineBuffers& buffers) {
+  auto documents = split_batch_line(line, buffers.receipt, buffers.transcript, &guess);
+  if (!documents || !same_text(documents->receipt, guess.receipt) ||
+      !same_text(documents->transcript, guess.transcript) ||
+      !valid_utf8_around(line, guess.receipt, guess.transcript)) {
+    return std::nullopt;
+  }
+  LineOutcome outcome = verified_outcome(std::move(receipt), transcript, buffers.steps.get());
+  outcome.name = std::move(documents->name);
+  return outcome;
+}
+
+// fast_split_outcome: the verdict on a line whose split gives two inline objects
+// that the fast decoder takes and whose other bytes are UTF-8; nothing otherwise.
+std::optional<LineOutcome> fast_split_outcome(std::string_view line, LineBuffers& buffers) {
+  auto documents = split_batch_line(line, buffers.receipt, buffers.transcript);
+  if (!documents || !inline_object(documents->receipt, line) ||
+      !inline_object(documents->transcript, line) ||
+      !valid_utf8_around(line, documents->receipt, documents->transcript)) {
+    return std::nullopt;
+  }
+  auto receipt = records::front_ends::fast_bet_receipt(documents->receipt);
+  if (!receipt) return std::nullopt;
+  auto transcript = records::front_ends::fast_settlement_transcript(documents->transcript);
+  if (!transcript) return std::nullopt;
+  LineOutcome outcome = verified_outcome(std::move(*receipt), *transcript, buffers.steps.get());
+  outcome.name = std::move(documents->name);
+  return outcome;
+}
+
 }  // namespace
 
 LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
   if (is_blank_line(line)) return {};
-  // Most lines have the usual layout. When the fast decoder takes both documents
-  // guessed from it, the line is exactly that layout and valid UTF-8 throughout: the
-  // decoder has checked every byte of both documents, and the guess found only ASCII
-  // tokens and blanks around them. Any other line takes every check in order, a
-  // receipt the fast decoder took being kept for it.
+  // Most lines start with the two documents as inline objects. When the fast decoder
+  // takes both documents guessed from the line, they are valid UTF-8 and each is one
+  // whole JSON value, so the split only reads the bytes around them, and the UTF-8
+  // check only those bytes. Any other line takes every check in order, a receipt the
+  // fast decoder took being kept for it.
   const std::optional<BatchDocuments> guess = guess_inline_documents(line);
   std::optional<records::BetReceipt> fast_receipt;
   if (guess) {
     fast_receipt = records::front_ends::fast_bet_receipt(guess->receipt);
     if (fast_receipt) {
-      auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript);
-      if (transcript)
-        return verified_outcome(std::move(*fast_receipt), *transcript, buffers.steps.get());
+      if (auto transcript = records::front_ends::fast_settlement_transcript(guess->transcript)) {
+        if (auto outcome = confirmed_outcome(line, *guess, *fast_receipt, *transcript, buffers))
+          return std::move(*outcome);
+      }
     }
+  } else if (auto outcome = fast_split_outcome(line, buffers)) {
+    return std::move(*outcome);
   }
 
   if (const auto offset = json::first_invalid_utf8(line)) {
@@ -92,20 +155,17 @@ LineOutcome check_line(std::string_view line, LineBuffers& buffers) {
                      " does not start or continue a UTF-8 character",
                  1);
   }
-  // When both documents guessed from the line decode, the line is exactly that
-  // layout and the full split is not needed; any other line takes the full split,
-  // which finds every fault in order. A verdict the guess reached on documents the
-  // split finds at the same place is kept rather than decoded a second time.
+  // Documents guessed from the line are decoded where they stand; when the split
+  // finds them at the same place, that verdict is kept rather than decoded again,
+  // and when both decoded the split steps over them.
   std::optional<std::expected<records::DecodedBet, records::BetDecodeError>> guessed;
   if (guess) {
     guessed =
         records::decode_bet_after_fast(std::move(fast_receipt), guess->receipt, guess->transcript);
-    if (*guessed)
-      return verified_outcome(std::move((*guessed)->receipt), (*guessed)->transcript,
-                              buffers.steps.get());
   }
-
-  auto documents = split_batch_line(line, buffers.receipt, buffers.transcript);
+  const bool guess_whole = guessed && guessed->has_value();
+  auto documents =
+      split_batch_line(line, buffers.receipt, buffers.transcript, guess_whole ? &*guess : nullptr);
   if (!documents) return error(std::move(documents.error()), 2);
 
   const bool same_documents = guessed && same_text(guess->receipt, documents->receipt) &&

@@ -79,6 +79,8 @@ def test_explain_lists_every_check_in_order_with_typed_values(registered):
     assert [check.check for check in explanation.checks] == list(zt_core.Check)
     assert all(check.status == "passed" for check in explanation.checks)
     assert explanation.outcome_checked is True
+    # bet_id is compared between the documents, but no commitment covers it.
+    assert explanation.not_checked == ["payout", "aux", "operator_sig", "root_index", "bet_id"]
     assert explanation.json["checks"][2]["name"] == zt_core.Check.BET_LEAF.key
 
     noop = next(bet for bet in registered if bet.code == 0 and bet.mapper_kind == "noop")

@@ -68,6 +68,7 @@ def test_bet_gives_each_example_its_verdict(name, code, message):
     assert (got, result["message"] or "") == (code, message)
     statuses = [check["status"] for check in result["checks"]]
     assert [check["name"] for check in result["checks"]] == CHECKS
+    assert result["not_checked"] == ["payout", "aux", "operator_sig", "root_index", "bet_id"]
     if code == 0:
         assert result["verdict"] == "verified"
         noop = result["gdp_id"] == "dice-noop"
@@ -86,7 +87,7 @@ def test_bet_text_verdicts_name_the_result():
     assert code == 0 and out.startswith("VERIFIED  all 9 checks passed\n")
     assert "  bet      bet-plinko-1\n  game     plinko-classic\n" in out
     assert 'plinko {"levels":12} from' in out
-    assert "payout, aux, operator_sig or root_index" in out
+    assert "payout, aux, operator_sig, root_index or bet_id: the commitment does not" in out
     code, out, _ = run("bet", *documents("dice-1"), *OPTIONS)
     assert code == 0 and "outcome was not checked" in out.splitlines()[0]
     code, out, _ = run("bet", *documents("broken-proof"), *OPTIONS)
@@ -954,6 +955,7 @@ def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar
                                stderr=terminal)
     os.close(terminal)
     drawn = b""
+    paused = False
     while True:
         try:
             chunk = os.read(controller, 65536)
@@ -962,6 +964,14 @@ def test_progress_bar_keeps_its_width_as_the_numbers_grow(tmp_path, columns, bar
         if not chunk:
             break
         drawn += chunk
+        if not paused and re.search(rb"\[[#.]*\] ", drawn):
+            # The bar redraws at most every 100 ms, and a fast machine can finish the
+            # whole file within that; a pause after the first bar makes the next
+            # chunk of bets draw a second one.
+            paused = True
+            process.send_signal(signal.SIGSTOP)
+            time.sleep(0.2)
+            process.send_signal(signal.SIGCONT)
     os.close(controller)
     assert process.wait(timeout=300) == 3
     bars = [re.match(rb"\[[#.]*\] ", line) for line in drawn.split(b"\r")]

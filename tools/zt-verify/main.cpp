@@ -11,6 +11,7 @@
 #include "bet/bet_options.h"
 #include "common/command_line.h"
 #include "common/exit_code.h"
+#include "common/output_stream.h"
 #include "inspect/inspect_options.h"
 #include "serve/serve_options.h"
 
@@ -33,7 +34,9 @@ package (GDP): a tar or tar.gz file whose gdp.json names the game id, the mapper
 constexpr const char* kFooter = R"(
 Exit codes:
   0    verified
-  1    bad argument, or a file that cannot be read or is not UTF-8
+  1    bad argument, or a file that cannot be read or is not UTF-8; an output file
+       that is an input or another output (refused before anything is written);
+       output that could not be written (a full disk, say)
   2    a document or package did not decode, load or register
   3    a bet failed verification
   4    a bet's game has no package (--gdp) or --noop, so its outcome was not checked
@@ -46,6 +49,10 @@ Run 'zt-verify help COMMAND' or 'zt-verify COMMAND --help' for the options of a 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything printed to std::cout goes through a checked stream: a failed write
+  // ends the run with exit 1 and its reason.
+  zt::cli::StandardOutput standard_output;
+  zt::cli::OutputStream& out = standard_output.stream();
   CLI::App app{kOverview, "zt-verify"};
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("zt-verify ") + ZT_VERSION);
@@ -64,14 +71,17 @@ int main(int argc, char** argv) {
 
   if (auto exit_code =
           zt::cli::parse_command_line(app, std::vector<std::string>(argv + 1, argv + argc))) {
-    return *exit_code;
+    return zt::cli::finish_standard_output(out, *exit_code);
   }
   try {
-    if (bet_command->parsed()) return zt::cli::run_bet(bet, std::cout);
-    if (explain_command->parsed()) return zt::cli::run_explain(explain, std::cout);
-    if (batch_command->parsed()) return zt::cli::run_batch_command(batch, std::cout);
-    if (inspect_command->parsed()) return zt::cli::run_inspect(inspect, std::cout);
-    if (serve_command->parsed()) return zt::cli::run_serve(serve, std::cout, std::cerr);
+    // batch reports a failed write in its summary, which then goes to standard error.
+    if (batch_command->parsed()) return zt::cli::run_batch_command(batch, out);
+    int exit_code = 1;
+    if (bet_command->parsed()) exit_code = zt::cli::run_bet(bet, out);
+    if (explain_command->parsed()) exit_code = zt::cli::run_explain(explain, out);
+    if (inspect_command->parsed()) exit_code = zt::cli::run_inspect(inspect, out);
+    if (serve_command->parsed()) exit_code = zt::cli::run_serve(serve, out, std::cerr);
+    return zt::cli::finish_standard_output(out, exit_code);
   } catch (const std::bad_alloc&) {
     // Inputs are read within fixed limits; decoding one near them can still need
     // more memory than this process may have.
@@ -79,5 +89,4 @@ int main(int argc, char** argv) {
                  "may use\n";
     return zt::cli::kExitLoadFailed;
   }
-  return 1;
 }

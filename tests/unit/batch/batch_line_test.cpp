@@ -105,6 +105,51 @@ TEST(SplitBatchLine, KeepsTheNameMemberForReports) {
   EXPECT_EQ(documents->name, "tamper \"7\"");
 }
 
+// The guess finds documents that start the line's object, in either order, with
+// other members after them; it never reads the first document, so its texts are
+// only candidates (a decoder that takes them whole confirms them).
+TEST(GuessInlineDocuments, FindsBothDocumentsInTheLayoutsOperatorsWrite) {
+  const SplitCase cases[] = {
+      {"usual", R"({"receipt":{"a":1},"transcript":{"b":{}}})", R"({"a":1})", R"({"b":{}})"},
+      {"transcript_first", R"({"transcript":{"b":2},"receipt":{"a":{}}})", R"({"a":{}})",
+       R"({"b":2})"},
+      {"members_after", R"({"receipt":{"a":1},"transcript":{"b":2},"id":"x-1","at":17})",
+       R"({"a":1})", R"({"b":2})"},
+      {"blanks", " { \"receipt\" : {\"a\":1} ,\t\"transcript\" : {\"b\":2} , \"id\" : 1 } ",
+       R"({"a":1})", R"({"b":2})"},
+  };
+  for (const SplitCase& c : cases) {
+    auto guess = guess_inline_documents(c.line);
+    ASSERT_TRUE(guess.has_value()) << c.name;
+    EXPECT_EQ(guess->receipt, c.receipt) << c.name;
+    EXPECT_EQ(guess->transcript, c.transcript) << c.name;
+    // Given as known values, the split steps over them and agrees.
+    std::string receipt_buffer;
+    std::string transcript_buffer;
+    auto documents = split_batch_line(c.line, receipt_buffer, transcript_buffer, &*guess);
+    ASSERT_TRUE(documents.has_value()) << c.name;
+    EXPECT_EQ(documents->receipt.data(), guess->receipt.data()) << c.name;
+    EXPECT_EQ(documents->transcript.data(), guess->transcript.data()) << c.name;
+  }
+  for (std::string_view line :
+       {R"({"id":1,"receipt":{},"transcript":{}})", R"({"receipt":"{}","transcript":{}})",
+        R"({"receipt":{},"receipt":{}})", R"([{"receipt":{}}])"}) {
+    EXPECT_FALSE(guess_inline_documents(line).has_value()) << line;
+  }
+}
+
+// Known values are stepped over, and every fault around them is still found where
+// the full split finds it.
+TEST(SplitBatchLine, KnownValuesChangeNothingAroundThem) {
+  const std::string_view line = R"({"receipt":{"a":1},"transcript":{"b":2},"receipt":3})";
+  std::string receipt_buffer;
+  std::string transcript_buffer;
+  const BatchDocuments known{line.substr(11, 7), line.substr(32, 7), {}};
+  auto documents = split_batch_line(line, receipt_buffer, transcript_buffer, &known);
+  ASSERT_FALSE(documents.has_value());
+  EXPECT_EQ(documents.error(), "line has the \"receipt\" member twice at column 41");
+}
+
 TEST(IsBlankLine, OnlyJsonWhitespaceIsBlank) {
   EXPECT_TRUE(is_blank_line(""));
   EXPECT_TRUE(is_blank_line(" \t\r"));

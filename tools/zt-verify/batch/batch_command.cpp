@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "common/exit_code.h"
 #include "common/interrupt.h"
 #include "common/json_output.h"
+#include "common/output_files.h"
 #include "common/progress_bar.h"
 #include "common/unregistered_hint.h"
 #include "common/visible_text.h"
@@ -31,6 +31,8 @@ struct Summary {
   std::optional<BatchResult> result;
   std::vector<Registration> registrations;
   unsigned jobs = 1;
+  bool write_failed = false;       // an output could not be written in full; the counts stand
+  bool to_standard_error = false;  // standard output cannot take the summary
 };
 
 // A rate over a shorter run says more about the clock than about the verifier.
@@ -116,7 +118,11 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
     return;
   }
   const BatchResult& result = *summary.result;
-  if (summary.message) {
+  if (summary.write_failed) {
+    out << "ERROR  an output could not be written in full; the counts cover the "
+        << count_of(result.total, "bet", "bets") << " read\n  message  "
+        << visible_text(*summary.message) << "\n";
+  } else if (summary.message) {
     out << "ERROR  the batch did not complete; the counts cover the "
         << count_of(result.total, "bet", "bets") << " read until then\n  message  "
         << visible_text(*summary.message) << "\n";
@@ -165,10 +171,11 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
           << visible_text(replay.bet_id) << "\n";
     }
   }
-  if (written_to_file(options.failures_file) && result.failed > 0) {
+  // After a failed write the message names the file that is incomplete.
+  if (written_to_file(options.failures_file) && result.failed > 0 && !summary.write_failed) {
     out << "  failing lines written to " << visible_text(*options.failures_file) << "\n";
   }
-  if (written_to_file(options.results_file) && result.lines > 0) {
+  if (written_to_file(options.results_file) && result.lines > 0 && !summary.write_failed) {
     out << "  per-line results written to " << visible_text(*options.results_file) << "\n";
   }
   for (const std::string& hint : hints(result)) out << "  hint     " << visible_text(hint) << "\n";
@@ -243,27 +250,6 @@ void write_json(const Summary& summary, const BatchOptions& options, std::ostrea
   out << to_json(json::Value(std::move(object))) << "\n";
 }
 
-// Output: a report file, or standard output for "-".
-class Output {
- public:
-  bool open(const std::optional<std::string>& path) {
-    if (!path) return true;
-    if (*path == "-") {
-      stream_ = &std::cout;
-      return true;
-    }
-    file_.open(*path, std::ios::binary | std::ios::trunc);
-    stream_ = &file_;
-    return file_.is_open();
-  }
-  std::ostream* stream() { return stream_; }
-  bool flush() { return stream_ == nullptr || static_cast<bool>(stream_->flush()); }
-
- private:
-  std::ofstream file_;
-  std::ostream* stream_ = nullptr;
-};
-
 int exit_code_of(const BatchResult& result) {
   if (result.interrupted) return kExitInterrupted;
   if (result.total == 0) return kExitNoBets;
@@ -277,7 +263,22 @@ void fail(Summary& summary, int exit_code, std::string message) {
   summary.message = std::move(message);
 }
 
-void run(const BatchOptions& options, Summary& summary) {
+void write_failed(Summary& summary, std::string message) {
+  fail(summary, kExitBadInput, std::move(message));
+  summary.write_failed = true;
+}
+
+// inputs: the files the run reads, which no output may be.
+std::vector<NamedFile> inputs(const BatchOptions& options, int fd) {
+  std::vector<NamedFile> files{named_file(
+      options.input_file == "-" ? "standard input" : "the input " + options.input_file, fd)};
+  for (const std::string& package : options.packages.gdp_files) {
+    files.push_back(named_file("the package " + package, package));
+  }
+  return files;
+}
+
+void run(const BatchOptions& options, Summary& summary, OutputStream& out) {
   summary.jobs =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   if (options.failures_file == std::optional<std::string>("-") &&
@@ -302,15 +303,12 @@ void run(const BatchOptions& options, Summary& summary) {
     }
   } closer{fd};
 
-  Output failures_out;
-  Output results_out;
-  if (!failures_out.open(options.failures_file)) {
-    return fail(summary, kExitBadInput,
-                "cannot write " + *options.failures_file + ": " + std::strerror(errno));
-  }
-  if (!results_out.open(options.results_file)) {
-    return fail(summary, kExitBadInput,
-                "cannot write " + *options.results_file + ": " + std::strerror(errno));
+  auto outputs =
+      claim_outputs({{"--failures", options.failures_file}, {"--results", options.results_file}},
+                    inputs(options, fd), out);
+  if (!outputs) {
+    summary.to_standard_error = outputs.error().standard_output;
+    return fail(summary, kExitBadInput, std::move(outputs.error().message));
   }
 
   auto registrations = register_mappers(options.packages);
@@ -335,11 +333,12 @@ void run(const BatchOptions& options, Summary& summary) {
   settings.jobs = summary.jobs;
   settings.size_hint = size_hint;
   settings.progress = &progress;
-  settings.failures_out = failures_out.stream();
-  settings.results_out = results_out.stream();
+  settings.failures_out = outputs->stream(0);
+  settings.results_out = outputs->stream(1);
   settings.stop = &StopOnSignal::stop_requested();
   summary.result = run_batch(fd, settings);
   progress.clear();
+  const std::optional<std::string> write_error = outputs->finish();
   const BatchResult& result = *summary.result;
   if (result.read_error) {
     return fail(summary, kExitBadInput,
@@ -350,23 +349,34 @@ void run(const BatchOptions& options, Summary& summary) {
                 "out of memory: the bets of " + options.input_file +
                     " need more memory than this process may use");
   }
-  if (!failures_out.flush())
-    return fail(summary, kExitBadInput, "cannot write " + *options.failures_file);
-  if (!results_out.flush())
-    return fail(summary, kExitBadInput, "cannot write " + *options.results_file);
+  if (write_error) return write_failed(summary, *write_error);
   summary.exit_code = exit_code_of(result);
 }
 
-}  // namespace
-
-int run_batch_command(const BatchOptions& options, std::ostream& out) {
-  Summary summary;
-  run(options, summary);
+void write_summary(const Summary& summary, const BatchOptions& options, std::ostream& out) {
   if (options.json) {
     write_json(summary, options, out);
   } else {
     write_text(summary, options, out);
   }
+}
+
+}  // namespace
+
+// The summary goes to standard error when standard output cannot take it: a
+// failed write there, or standard output being one of the run's files.
+int run_batch_command(const BatchOptions& options, OutputStream& out) {
+  Summary summary;
+  run(options, summary, out);
+  if (!summary.to_standard_error && !out.error()) {
+    write_summary(summary, options, out);
+    if (out.finish()) return summary.exit_code;
+  }
+  // A message the run already has (a refusal, a read error) says more.
+  if (out.error() && !summary.message) {
+    write_failed(summary, "cannot write standard output: " + *out.error());
+  }
+  write_summary(summary, options, std::cerr);
   return summary.exit_code;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/output_stream.h"
 #include "packages/packages.h"
 
 namespace zt::cli {
@@ -20,10 +21,12 @@ struct BatchOptions {
 };
 
 // run_batch_command: registers the mappers, verifies every line, writes the
-// summary to |out| and returns the exit code: 0 every bet verified, 1 bad argument
-// or unreadable input, 2 a package did not register, 3 a bet failed, 4 bets failed
-// only because their game has no package, 5 the input held no bets, 130 stopped by
-// Ctrl-C.
-int run_batch_command(const BatchOptions& options, std::ostream& out);
+// summary to |out| (standard output; "-" reports go there too) and returns the exit
+// code: 0 every bet verified, 1 bad argument, unreadable input, an output that
+// would overwrite an input or another output, or a failed write, 2 a package did
+// not register, 3 a bet failed, 4 bets failed only because their game has no
+// package, 5 the input held no bets, 130 stopped by Ctrl-C. When |out| cannot
+// take the summary, it goes to standard error.
+int run_batch_command(const BatchOptions& options, OutputStream& out);
 
 }  // namespace zt::cli

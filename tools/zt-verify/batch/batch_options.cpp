@@ -26,8 +26,10 @@ without an outcome check (--noop) and lists bet_ids that occur on several lines.
    "positions_in":null}
 verdict is verified, failed, unregistered, error or blank; positions_in is
 "receipt" or "transcript" when the message's line and column count in that
-document. FILE can be - for standard output. Ctrl-C stops reading: the bets read
-so far are finished and written, the summary is marked interrupted, exit 130.
+document. FILE can be - for standard output. A report file that is the input, a
+package, standard output or the other report is refused before anything is
+written (exit 1). Ctrl-C stops reading: the bets read so far are finished and
+written, the summary is marked interrupted, exit 130.
 
 Examples:
   zt-verify batch bets.jsonl --gdp plinko-classic.tar.gz --gdp slot-3x5.tar

@@ -13,9 +13,11 @@ commitment names its game in gdp_id; that game's mapper checks the outcome.
 RECEIPT or TRANSCRIPT (not both) may be -, standard input. Options may stand
 before, between or after RECEIPT and TRANSCRIPT; each takes one value.
 
-A verified bet does not vouch for payout, aux, operator_sig or root_index: they
-are not checked. When a bet fails, 'zt-verify explain' with the same arguments
-shows every recomputed and reported value.
+A verified bet does not vouch for payout, aux, operator_sig, root_index or bet_id:
+the commitment does not cover them. bet_id is only compared between receipt and
+transcript, so the same committed bet could come again under another bet_id.
+When a bet fails, 'zt-verify explain' with the same arguments shows every
+recomputed and reported value.
 
 Examples:
   zt-verify bet plinko-1.receipt.json plinko-1.transcript.json --gdp plinko-classic.tar.gz

@@ -32,7 +32,7 @@ std::string check_title(std::string_view name) {
 
 json::Value not_checked_members() {
   json::Array members;
-  for (const char* member : {"payout", "aux", "operator_sig", "root_index"}) {
+  for (const char* member : {"payout", "aux", "operator_sig", "root_index", "bet_id"}) {
     members.emplace_back(member);
   }
   return members;

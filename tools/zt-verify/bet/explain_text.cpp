@@ -140,8 +140,9 @@ void write_explanation_text(const json::Value& explanation, Detail detail, std::
   std::size_t number = 0;
   for (const json::Value& check : checks->as_array()) write_check(check, ++number, detail, out);
   if (text_member(explanation, "verdict") == "verified") {
-    out << "A verified bet says nothing about payout, aux, operator_sig or root_index: they are "
-           "not checked.\n";
+    out << "A verified bet says nothing about payout, aux, operator_sig, root_index or bet_id: "
+           "the commitment does not cover them, and bet_id is only compared between the two "
+           "documents.\n";
   }
 }
 
