@@ -6,8 +6,9 @@
 #endif
 
 #include <cstring>
-#include <new>
 #include <utility>
+
+#include "platform/out_of_memory.h"
 
 namespace zt::batch {
 
@@ -38,7 +39,7 @@ KeyTable::Slots KeyTable::empty_slots(std::size_t count) {
   const std::size_t bytes = count * sizeof(Slot);
   const std::size_t alignment = bytes >= kHugePage ? kHugePage : alignof(Slot);
   void* memory = std::aligned_alloc(alignment, bytes);
-  if (memory == nullptr) throw std::bad_alloc();
+  if (memory == nullptr) platform::out_of_memory();
 #if defined(MADV_HUGEPAGE)
   if (alignment == kHugePage) madvise(memory, bytes, MADV_HUGEPAGE);  // a hint only
 #endif
