@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build/package}
 
 scripts/install-deps.sh >/dev/null
+# zt-verify's verifier page runs the WebAssembly module (build/wasm/zt_core.wasm).
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm --target zt_core_wasm
 # Tests are not built here: the packages hold only what gets installed.
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \

@@ -3,17 +3,16 @@
 # given preset (release by default), then runs the whole suite through CTest.
 #   scripts/test.sh            # release build
 #   scripts/test.sh asan       # the same under address and undefined-behaviour sanitizers
-# The release run also builds the wasm preset first (zt_core.wasm and the
-# JavaScript package, which the release suite tests); it is the same module
-# whatever the native build, so the sanitizer runs leave it out.
+# Every run builds the wasm preset first: zt_core.wasm is inlined into the
+# verifier page that every native build makes (and embeds in zt-verify), and
+# the release suite tests the JavaScript package. The module is the same whatever
+# the native build, so after the first run this is an up-to-date check.
 set -euo pipefail
 preset=${1:-release}
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-if [ "$preset" = release ]; then
-  cmake --preset wasm
-  cmake --build --preset wasm --parallel "$(nproc)"
-fi
+cmake --preset wasm
+cmake --build --preset wasm --parallel "$(nproc)"
 cmake --preset "$preset"
 cmake --build --preset "$preset" --parallel "$(nproc)"
 ctest --preset "$preset" --parallel "$(nproc)"

@@ -2,12 +2,15 @@
 # The main job: verifies every bundled example bet with zt-verify and checks each
 # verdict against examples/expected.tsv (honest bets verify, tampered ones fail
 # with their exact message), then the whole set as one batch, then the packages.
-# Installs missing Debian packages and builds zt-verify (release preset) first.
+# Installs missing Debian packages and builds zt-verify (release preset) first,
+# after the WebAssembly module its verifier page runs (wasm preset).
 # Exits 0 when every example got its expected verdict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+if [ ! -f build/wasm/build.ninja ]; then cmake --preset wasm; fi
+cmake --build --preset wasm --target zt_core_wasm
 if [ ! -f build/release/build.ninja ]; then cmake --preset release; fi
 cmake --build --preset release --target zt-verify
 

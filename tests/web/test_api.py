@@ -159,7 +159,8 @@ def test_unknown_paths_and_wrong_methods_get_json_errors(server):
             ("GET", "/nothing-here", 404, None), ("GET", "/api/verify", 405, "POST"),
             ("POST", "/api/games", 405, "GET"), ("GET", "/api/explain", 405, "POST"),
             ("DELETE", "/api/games", 405, "GET"), ("PATCH", "/api/packages", 405, "POST"),
-            ("OPTIONS", "/api/verify", 405, "POST"), ("POST", "/index.html", 405, "GET")]:
+            ("OPTIONS", "/api/verify", 405, "POST"), ("POST", "/index.html", 405, "GET"),
+            ("POST", "/api/package", 405, "GET")]:
         answer, headers, result = server.request(method, path, b"" if method != "GET" else None)
         assert (answer, headers["Allow"]) == (status, allow), (method, path)
         assert result["error"]
@@ -209,6 +210,8 @@ def test_the_page_is_served_with_a_strict_policy(server):
     assert server.get("/index.html")[2] == page
     policy = headers["Content-Security-Policy"]
     assert "default-src 'none'" in policy and "frame-ancestors 'none'" in policy
+    # The page checks bets in the browser: it may reach only this server, for its games.
+    assert "connect-src 'self';" in policy
     assert "unsafe-inline" not in policy and "'self'" not in policy.split("script-src")[1].split(";")[0]
     # The page is one file: its only script and stylesheet are inline, allowed by
     # their digests, and it carries the same policy itself for when it is opened
@@ -238,6 +241,17 @@ def test_games_lists_what_is_loaded(server):
     assert (result["uploads_allowed"], result["changes"], result["revision"]) == (False, [], 0)
     status, _, result = server.post("/api/packages", PLINKO.read_bytes())
     assert status == 403 and "--allow-package-upload" in result["error"]
+
+
+def test_the_page_gets_the_bytes_of_each_game_package(server):
+    for package in (PLINKO, SLOT):
+        status, headers, data = server.get(f"/api/package?id={package.name.split('.')[0]}")
+        assert (status, headers.get_content_type(), data) == (200, "application/octet-stream",
+                                                              package.read_bytes())
+    # A game without a package, and an id no game has (a hostile one too).
+    for gdp_id in ("dice-noop", "coinflip", urllib.parse.quote(HOSTILE_ID), ""):
+        status, _, result = server.get(f"/api/package?id={gdp_id}")
+        assert status == 404 and "no game of this server" in result["error"], gdp_id
 
 
 def test_concurrent_requests_each_get_their_own_verdict(server):
@@ -276,6 +290,7 @@ def test_uploads_replace_a_game_for_everyone():
         slot = next(game for game in games["games"] if game["gdp_id"] == "slot-3x5")
         assert (slot["source"], slot["pinned"]) == ("upload", True)
         assert server.post("/api/verify", bet)[2]["verdict"] == "verified"
+        assert server.get("/api/package?id=slot-3x5")[2] == SLOT.read_bytes()
 
         status, _, result = server.post("/api/packages", b"not a package")
         assert status == 422
@@ -283,6 +298,7 @@ def test_uploads_replace_a_game_for_everyone():
         assert result["message"].startswith("failed to load GDP package: ")
         assert "not a tar" in result["hint"]
         assert server.get("/api/games")[2]["revision"] == 2
+        assert server.get("/api/package?id=slot-3x5")[2] == SLOT.read_bytes()
 
 
 def test_uploads_must_be_signed_by_the_pinned_key():
@@ -294,6 +310,7 @@ def test_uploads_must_be_signed_by_the_pinned_key():
         assert result["id"] == "slot-3x5" and result["message"]
         games = server.get("/api/games")[2]
         assert (games["games"], games["revision"]) == ([], 0)
+        assert server.get("/api/package?id=slot-3x5")[0] == 404
 
 
 @pytest.mark.parametrize("args,message", [

@@ -1,12 +1,9 @@
 """The verifier page in headless Chromium, as a player uses it, opened two ways:
 as served by `zt-verify serve`, and as the built file opened from disk (file://).
-Paste a bet's two documents, press Verify, read the verdict and the marked check;
-share a link, add a package, trust its signer. Saves a screenshot of each in
-ZT_SCREENSHOT_DIR.
-
-A page with no verifier to run (opened from disk in a build without the
-WebAssembly verifier) still handles the documents, links and mistakes; the
-tests that need a verdict are skipped there, saying why."""
+Both check bets in the browser, with the WebAssembly verifier built into the page.
+Add the games' packages, paste a bet's two documents, press Verify, read the
+verdict and the marked check; share a link, pin a signer. Saves a screenshot of
+each in ZT_SCREENSHOT_DIR."""
 import base64
 import contextlib
 import csv
@@ -66,16 +63,8 @@ def open_page(driver, url):
     driver.get(url)
     WebDriverWait(driver, 30).until(
         lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
-
-
-def has_verifier(driver):
-    return driver.execute_script("return document.body.dataset.verifier") == "yes"
-
-
-def require_verifier(driver):
-    if not has_verifier(driver):
-        pytest.skip("this build of the page has no verifier to run from file:// "
-                    "(it checks bets as served by zt-verify serve)")
+    assert driver.execute_script("return document.body.dataset.verifier") == "yes", \
+        driver.find_element(By.ID, "engine").text
 
 
 class Page:
@@ -84,9 +73,15 @@ class Page:
     def __init__(self, driver, url, origin):
         self.driver, self.url, self.origin = driver, url, origin
 
-    def reset(self):
+    def reset(self, games=True):
+        """The page reloaded with nothing kept in the browser, and with the example
+        games' packages added (|games|)."""
         self.driver.set_window_size(*DESKTOP)
         open_page(self.driver, self.url)
+        self.driver.execute_script("localStorage.clear()")
+        open_page(self.driver, self.url)
+        if games:
+            add_games(self.driver)
 
 
 @pytest.fixture(scope="module", params=ORIGINS)
@@ -94,7 +89,9 @@ def page(request, tmp_path_factory):
     downloads = tmp_path_factory.mktemp("downloads")
     with contextlib.ExitStack() as stack:
         if request.param == "serve":
-            url = stack.enter_context(VerifierServer(*EXAMPLE_GAMES)).url
+            # The server's own games are for its API; the page checks with the
+            # packages added to it, wherever it comes from.
+            url = stack.enter_context(VerifierServer()).url
         else:
             url = PAGE_FILE.as_uri()
         driver = stack.enter_context(chromium(downloads))
@@ -105,8 +102,16 @@ def page(request, tmp_path_factory):
 
 @pytest.fixture
 def fresh(page):
-    """The module's page, reloaded without a fragment at desktop width."""
+    """The module's page, reloaded without a fragment at desktop width, knowing the
+    example games."""
     page.reset()
+    return page
+
+
+@pytest.fixture
+def bare(page):
+    """The module's page, reloaded, knowing no games and no keys."""
+    page.reset(games=False)
     return page
 
 
@@ -156,15 +161,16 @@ def expected_examples():
 
 VERDICT_TITLES = {0: "This bet checks out", 3: "This bet does NOT check out",
                   4: "This bet's game is not known here"}
+# The page has no game without rules (zt-verify's --noop), so the dice example's
+# game is not known there.
+PAGE_VERDICTS = {"dice-1": (4, "deterministic mapping verification not yet implemented for GDP dice-noop")}
 
 
 def test_every_example_gets_its_verdict_and_the_library_message(fresh):
-    require_verifier(fresh.driver)
     for name, code, message in expected_examples():
+        code, message = PAGE_VERDICTS.get(name, (code, message))
         verify(fresh, *example(name), f"example-{name}")
-        # A game known without its rules (dice-noop) is checked up to its outcome.
-        title = "This bet checks out, except its outcome" if name == "dice-1" else VERDICT_TITLES[code]
-        assert fresh.driver.find_element(By.ID, "verdict-title").text == title, name
+        assert fresh.driver.find_element(By.ID, "verdict-title").text == VERDICT_TITLES[code], name
         shown = fresh.driver.find_element(By.ID, "verdict-message")
         if message:
             assert shown.text == f"Library message: {message}", name
@@ -177,7 +183,6 @@ def test_every_example_gets_its_verdict_and_the_library_message(fresh):
 
 
 def test_every_verdict_lists_what_is_not_vouched_for(fresh):
-    require_verifier(fresh.driver)
     verify(fresh, *example("plinko-1"), "not-vouched-for")
     listed = [item.find_element(By.TAG_NAME, "code").text
               for item in fresh.driver.find_elements(By.CSS_SELECTOR, "#not-checked-list li")]
@@ -190,7 +195,6 @@ def test_every_verdict_lists_what_is_not_vouched_for(fresh):
     ("receipt", lambda text: text.replace('"stake": "1.00"', '"stake": "2.00"')),
 ], ids=["garbage-appended", "bucket-changed", "stake-changed"])
 def test_an_edited_document_marks_the_verdict_out_of_date(fresh, edit):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     box, change = edit
     documents = dict(zip(("receipt", "transcript"), example("plinko-1")))
@@ -227,7 +231,6 @@ def test_an_edited_document_marks_the_verdict_out_of_date(fresh, edit):
      ".reel-differs"),
 ])
 def test_the_differing_step_or_stop_is_highlighted(fresh, name, cells, index, words, picture):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     verify(fresh, *example(name), f"tampered-{name}")
     assert driver.find_element(By.ID, "verdict-human").text == words
@@ -250,7 +253,6 @@ def test_the_differing_step_or_stop_is_highlighted(fresh, name, cells, index, wo
 
 
 def test_an_honest_bet_is_pictured_with_its_package(fresh):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     verify(fresh, *example("slot-1"), "honest-slot")
     caption = driver.find_element(By.ID, "picture-caption").text
@@ -282,25 +284,32 @@ def documents_of(fragment):
 def test_a_share_link_round_trip(fresh):
     driver = fresh.driver
     receipt, transcript = example("plinko-wrong-outcome")
-    if has_verifier(driver):
-        verify(fresh, receipt, transcript, "share-before")
-        link = driver.find_element(By.ID, "share-link").get_attribute("value")
-        base, _, fragment = link.partition("#")
-        assert base == fresh.url.split("#")[0] and fragment.startswith("bet=z.")
-        assert documents_of("#" + fragment) == {"receipt": receipt, "transcript": transcript}
-        plain = base64.urlsafe_b64encode(json.dumps({"receipt": receipt, "transcript": transcript}).encode())
-        assert len(fragment) < 0.8 * len(plain), "the link is not compressed"
-        assert driver.current_url == link, "a reload would lose the bet"
-    else:
-        link = fresh.url + fragment_of(receipt, transcript)
-    # Opened in another browser, the link fills both boxes and checks the bet again.
+    verify(fresh, receipt, transcript, "share-before")
+    link = driver.find_element(By.ID, "share-link").get_attribute("value")
+    base, _, fragment = link.partition("#")
+    assert base == fresh.url.split("#")[0] and fragment.startswith("bet=z.")
+    assert documents_of("#" + fragment) == {"receipt": receipt, "transcript": transcript}
+    plain = base64.urlsafe_b64encode(json.dumps({"receipt": receipt, "transcript": transcript}).encode())
+    assert len(fragment) < 0.8 * len(plain), "the link is not compressed"
+    assert driver.current_url == link, "a reload would lose the bet"
+    # Opened in another browser that has the game, the link fills both boxes and
+    # checks the bet again; a link made elsewhere (here, by this test) reads the same.
     with chromium() as other:
+        open_page(other, fresh.url)
+        add_games(other)
+        boxes = lambda: [other.find_element(By.ID, box).get_attribute("value")  # noqa: E731
+                         for box in ("receipt", "transcript")]
         open_page(other, link)
-        assert other.find_element(By.ID, "receipt").get_attribute("value") == receipt
-        assert other.find_element(By.ID, "transcript").get_attribute("value") == transcript
-        if has_verifier(other):
-            assert other.find_element(By.ID, "verdict-title").text == "This bet does NOT check out"
+        redrawn(other).until(lambda d: d.find_element(By.ID, "verdict-title").text)
+        assert boxes() == [receipt, transcript]
+        assert other.find_element(By.ID, "verdict-title").text == "This bet does NOT check out"
         other.save_screenshot(str(SCREENSHOTS / f"{fresh.origin}-share-opened.png"))
+        # Documents put the wrong way round come back as they were made, and are
+        # caught before checking.
+        other.get(fresh.url + fragment_of(transcript, receipt))
+        redrawn(other).until(lambda d: d.find_element(By.ID, "problem").is_displayed())
+        assert boxes() == [transcript, receipt]
+        assert other.find_element(By.ID, "problem-message").text == "The two documents are in each other's box."
         # A link cut short says so instead of failing silently.
         other.get(link[:-40])
         WebDriverWait(other, 10).until(
@@ -308,7 +317,6 @@ def test_a_share_link_round_trip(fresh):
 
 
 def test_a_report_can_be_downloaded(fresh):
-    require_verifier(fresh.driver)
     receipt, transcript = example("slot-wrong-stops")
     verify(fresh, receipt, transcript, "report")
     fresh.driver.find_element(By.ID, "download-report").click()
@@ -325,7 +333,6 @@ def test_a_report_can_be_downloaded(fresh):
 
 
 def test_print_and_dark_mode(fresh):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     verify(fresh, *example("plinko-wrong-outcome"), "light")
     background = "return getComputedStyle(document.documentElement).backgroundColor"
@@ -347,7 +354,6 @@ def test_print_and_dark_mode(fresh):
 
 
 def test_hostile_text_is_shown_as_text_and_runs_nothing(fresh):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     receipt, transcript = (text.replace('"bet-plinko-1"', f'"{HOSTILE_ID_JSON}"')
                            for text in example("plinko-1"))
@@ -365,7 +371,6 @@ def test_hostile_text_is_shown_as_text_and_runs_nothing(fresh):
 
 
 def test_on_a_phone_the_verdict_and_picture_fit(fresh):
-    require_verifier(fresh.driver)
     driver = fresh.driver
     driver.set_window_size(*PHONE)
     text = verify(fresh, *example("plinko-wrong-outcome"), "phone-tampered-plinko")
@@ -403,10 +408,9 @@ def test_mistakes_are_explained_before_checking(fresh, receipt, transcript, mess
         swap_button.click()
         assert driver.find_element(By.ID, "receipt").get_attribute("value") == text_of(transcript)
         assert not problem.is_displayed()
-        if has_verifier(driver):
-            driver.find_element(By.ID, "verify").click()
-            WebDriverWait(driver, 30).until(
-                lambda d: d.find_element(By.ID, "verdict-title").text == "This bet checks out")
+        driver.find_element(By.ID, "verify").click()
+        WebDriverWait(driver, 30).until(
+            lambda d: d.find_element(By.ID, "verdict-title").text == "This bet checks out")
 
 
 @pytest.mark.parametrize("box, file, said", [
@@ -445,54 +449,129 @@ def drop(driver, zone_id, path):
                           base64.b64encode(path.read_bytes()).decode())
 
 
-def test_a_package_dropped_and_its_signer_pinned(tmp_path):
-    with VerifierServer("--gdp", PLINKO, "--allow-package-upload") as server, \
-            chromium() as driver:
+def package_status(driver, wanted):
+    """The package status once it says |wanted| (the page adds packages asynchronously)."""
+    status = driver.find_element(By.ID, "package-status")
+    redrawn(driver).until(lambda d: wanted in status.text)
+    return status.text
+
+
+def add_games(driver):
+    """Drops the example games' packages onto the page, as a player adds them."""
+    for package in (PLINKO, SLOT):
+        drop(driver, "package-drop", package)
+        package_status(driver, f"from {package.name}.")
+
+
+def games(driver):
+    return {row.get_attribute("data-game"): row.text
+            for row in driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")}
+
+
+def trust(driver, key):
+    driver.find_element(By.ID, "trust-key").send_keys(key)
+    driver.find_element(By.ID, "trust-add").click()
+
+
+def test_a_package_dropped_and_its_signer_pinned(bare, tmp_path):
+    driver = bare.driver
+    mapper = lambda: driver.find_element(  # noqa: E731
+        By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+    title = lambda: driver.find_element(By.ID, "verdict-title").text  # noqa: E731
+    assert games(driver) == {}
+    assert verify(bare, *example("slot-1"), "package-missing").startswith("This bet's game is not known here")
+
+    # Trust the operator's key, then drop its slot package onto the page: the bet
+    # on screen is checked again with it.
+    trust(driver, SIGNER.upper())
+    assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+    drop(driver, "package-drop", SLOT)
+    said = package_status(driver, "Added")
+    assert 'Added the game "slot-3x5" from slot-3x5.tar.' in said and "signed by a key you trust" in said
+    assert "✓ yes" in games(driver)["slot-3x5"]
+    redrawn(driver).until(lambda d: title() == "This bet checks out")
+    assert SIGNER in mapper() and "yes: the key is in your list of trusted keys" in mapper()
+    assert "slot-3x5.tar, added in this browser" in mapper()
+    shot(bare, "package-dropped-and-pinned")
+
+    # The package and the key are kept in the browser: after a reload the bet
+    # checks out with them.
+    open_page(driver, bare.url)
+    assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
+    assert "✓ yes" in games(driver)["slot-3x5"]
+    assert verify(bare, *example("slot-1"), "package-kept").startswith("This bet checks out")
+
+    # Pinned to another key only, the package is kept but not used, and the
+    # verdict on screen says the game is not known, with the library's reason.
+    driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
+    trust(driver, "ab" * 32)
+    redrawn(driver).until(lambda d: "no: not used" in games(d)["slot-3x5"])
+    redrawn(driver).until(lambda d: title() == "This bet's game is not known here")
+    refusal = f"package is signed by {SIGNER}, which is not a pinned signer"
+    assert refusal in games(driver)["slot-3x5"] and refusal in mapper()
+    # A package its signer pins out is not added, and the page says how to trust it.
+    drop(driver, "package-drop", PLINKO)
+    said = package_status(driver, "was not added")
+    assert said.startswith(f"plinko-classic.tar.gz was not added: {refusal}")
+    assert f"If {SIGNER} is the key the operator publishes, trust it below" in said
+    assert "plinko-classic" not in games(driver)
+    shot(bare, "package-pinned-out")
+    # Trusting the signer from the games table puts the package back in use.
+    driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] button").click()
+    redrawn(driver).until(lambda d: title() == "This bet checks out")
+    assert "✓ yes" in games(driver)["slot-3x5"]
+
+    # Something that is no package is refused with the reason and a hint apart;
+    # a removed package is gone.
+    for name, data, said in [("notes.tar", b"not an archive", "failed to load GDP package: "),
+                             ("empty.tar.gz", b"", "the file is empty.")]:
+        junk = tmp_path / name
+        junk.write_bytes(data)
+        drop(driver, "package-drop", junk)
+        package_status(driver, f"{name} was not added")
+        assert driver.find_element(By.ID, "package-message").text.startswith(f"{name} was not added: {said}")
+        assert driver.find_element(By.ID, "package-hint-text").text.startswith(
+            "A game package is a .tar or .tar.gz file")
+    driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] td:last-child button").click()
+    redrawn(driver).until(lambda d: title() == "This bet's game is not known here")
+    assert games(driver) == {}
+
+
+def test_a_dropped_package_replaces_the_one_of_its_game(fresh):
+    driver = fresh.driver
+    drop(driver, "package-drop", SLOT)
+    said = package_status(driver, "in place of")
+    assert "not signed by a key you trust" in said
+    assert sorted(games(driver)) == ["plinko-classic", "slot-3x5"]
+
+
+def test_served_the_page_takes_the_servers_games():
+    with VerifierServer(*EXAMPLE_GAMES) as server, chromium() as driver:
         page = Page(driver, server.url, "serve")
         open_page(driver, server.url)
-        games = lambda: {row.get_attribute("data-game"): row.text  # noqa: E731
-                         for row in driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")}
-        assert set(games()) == {"plinko-classic"}
-        # Trust the operator's key, then drop its slot package onto the page.
-        driver.find_element(By.ID, "trust-key").send_keys(SIGNER.upper())
-        driver.find_element(By.ID, "trust-add").click()
-        assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
-        drop(driver, "package-drop", SLOT)
-        status = driver.find_element(By.ID, "package-status")
-        WebDriverWait(driver, 30).until(lambda d: "Added" in status.text)
-        assert 'Added the game "slot-3x5" from slot-3x5.tar.' in status.text
-        assert "signed by a key you trust" in status.text
-        assert "✓ yes" in games()["slot-3x5"]
-        text = verify(page, *example("slot-1"), "package-dropped-and-pinned")
-        assert text.startswith("This bet checks out")
-        mapper = lambda: driver.find_element(  # noqa: E731
-            By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
-        assert SIGNER in mapper() and "yes: the key is in your list of trusted keys" in mapper()
-        # Taking the key away, or trusting it again from the games table, shows at once
-        # in the verdict on screen.
+        title = lambda: driver.find_element(By.ID, "verdict-title").text  # noqa: E731
+        rows = games(driver)
+        assert sorted(rows) == ["dice-noop", "plinko-classic", "slot-3x5"]
+        assert "from the zt-verify program that served this page" in rows["plinko-classic"]
+        assert "Remove" not in rows["plinko-classic"]
+        assert verify(page, *example("plinko-1"), "server-games").startswith("This bet checks out")
+        mapper = driver.find_element(By.CSS_SELECTOR, "#checks > li[data-check='mapper']").text
+        assert f"{PLINKO}, from the zt-verify program that served this page" in mapper
+        verify(page, *example("dice-1"), "server-noop-game")
+        assert title() == "This bet checks out, except its outcome"
+        # The player's pins hold for the server's packages too; a game without
+        # rules has no signer to pin.
+        trust(driver, "ab" * 32)
+        redrawn(driver).until(lambda d: "no: not used" in games(d)["slot-3x5"])
+        assert "no: not used" in games(driver)["plinko-classic"]
+        assert title() == "This bet checks out, except its outcome"
+        assert verify(page, *example("plinko-1"), "server-game-pinned-out").startswith(
+            "This bet's game is not known here")
+        # A package the player adds takes the place of the server's game of its id.
         driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
-        redrawn(driver).until(lambda d: "no: the key is not in your list" in mapper())
-        driver.find_element(By.CSS_SELECTOR, "#games tr[data-game='slot-3x5'] button").click()
-        redrawn(driver).until(lambda d: "yes: the key is in your list" in mapper())
-
-        # The list of trusted keys survives a reload.
-        open_page(driver, server.url)
-        assert SIGNER in driver.find_element(By.ID, "trusted-keys").text
-        assert "✓ yes" in games()["slot-3x5"]
-        driver.find_element(By.CSS_SELECTOR, "#trusted-keys button").click()
-        redrawn(driver).until(lambda d: "Trust this signer" in games()["slot-3x5"])
-        status = driver.find_element(By.ID, "package-status")
-        # Dropping the same game's package again replaces it, and says so.
-        drop(driver, "package-drop", SLOT)
-        WebDriverWait(driver, 30).until(lambda d: "in place of" in status.text)
-        assert "not signed by a key you trust" in status.text
-        # Something that is no package is refused with the reason and a hint apart.
-        junk = tmp_path / "notes.tar"
-        junk.write_bytes(b"not an archive")
-        drop(driver, "package-drop", junk)
-        WebDriverWait(driver, 30).until(lambda d: "was not added" in status.text)
-        assert driver.find_element(By.ID, "package-message").text.startswith("notes.tar was not added: ")
-        driver.save_screenshot(str(SCREENSHOTS / "serve-package-refused.png"))
+        drop(driver, "package-drop", PLINKO)
+        assert "in place of the one of the same id" in package_status(driver, "Added")
+        assert "added here" in games(driver)["plinko-classic"]
 
 
 def test_a_trusted_key_must_look_like_one(fresh):
@@ -514,10 +593,8 @@ def test_the_page_looks_like_a_product(fresh):
     for box in ("receipt-file", "transcript-file", "package-file"):
         label = driver.find_element(By.ID, box).find_element(By.XPATH, "..")
         assert "file-button" in label.get_attribute("class") and label.text.startswith("Open")
-    if has_verifier(driver):
-        rows = driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")
-        assert len(rows) == 3
-        # Times are shown in local time beside UTC.
-        assert re.search(r"local time \(UTC[+-]\d\d:\d\d\), \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC", rows[0].text)
-    else:
-        assert driver.find_element(By.ID, "engine").is_displayed()
+    assert not driver.find_element(By.ID, "engine").is_displayed()
+    rows = driver.find_elements(By.CSS_SELECTOR, "#games tbody tr")
+    assert len(rows) == 2
+    # Times are shown in local time beside UTC.
+    assert re.search(r"local time \(UTC[+-]\d\d:\d\d\), \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC", rows[0].text)

@@ -88,6 +88,12 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
     return failure.exit_code;
   }
   GameCatalog games(*registrations, std::move(*signers));
+  ServedPackages packages;
+  std::vector<std::string> unread;
+  packages.keep_files_of(*registrations, unread);
+  for (const std::string& file : unread) {
+    err << "Warning: the page cannot have the package " << visible_text(file) << "\n";
+  }
 
   if (!is_loopback(address->host) && options.allow_hosts.empty()) {
     err << "ERROR  --listen " << options.listen
@@ -108,7 +114,7 @@ int run_serve(const ServeOptions& options, std::ostream& out, std::ostream& err)
   }
   const int port = socket->port;
   std::unique_ptr<HttpServer> server =
-      make_server(*socket, games,
+      make_server(*socket, ServedGames{games, packages},
                   HttpSettings{options.allow_package_upload,
                                allowed_hosts(*address, options.allow_hosts), port});
   describe_games(*registrations, out);

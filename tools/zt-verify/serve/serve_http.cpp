@@ -74,22 +74,38 @@ BodyRoute bet_route(ApiReply (*answer)(std::string_view)) {
       true, kVerifyCostPerByte, 0};
 }
 
-BodyRoute upload_route(GameCatalog& games) {
+// package_response: GET /api/package?id=ID, the bytes of the package the game
+// ID came from, for the page to register in the browser.
+HttpResponse package_response(const ServedPackages& packages, const RequestHead& head) {
+  const std::string id = head.query_value("id");
+  std::shared_ptr<const std::string> bytes = packages.find(id);
+  if (!bytes) {
+    return error_response(404, "no game of this server comes from a package with that id");
+  }
+  return HttpResponse{200, "application/octet-stream", *bytes, {}};
+}
+
+BodyRoute upload_route(ServedGames games) {
   return BodyRoute{
-      [&games](const RequestHead& head, std::string body) {
+      [games](const RequestHead& head, std::string body) {
         if (body.empty()) {
           return reply(head, error_reply(400, "the request body holds no package"));
         }
         std::string file = head.query_value("file");
         if (file.empty()) file = "uploaded package";
         if (file.size() > kMaxFileNameBytes) file.resize(kMaxFileNameBytes);
-        UploadResult result = games.upload(body, file);
+        const std::lock_guard order(games.packages.upload_order());
+        UploadResult result = games.catalog.upload(body, file);
+        const json::Value* id = result.body.find("id");
+        if (result.registered && id && id->is_string()) {
+          games.packages.keep(id->as_string(), std::move(body));
+        }
         return reply(head, ApiReply{result.registered ? 200 : 422, std::move(result.body)});
       },
       false, 1, kUploadFixedCost};
 }
 
-RouteDecision route(GameCatalog& games, const HttpSettings& settings, const RequestHead& head) {
+RouteDecision route(ServedGames games, const HttpSettings& settings, const RequestHead& head) {
   if (auto refused = refusal(settings, head)) return *refused;
   const std::string& path = head.path;
   const bool get = head.method == "GET";
@@ -101,9 +117,13 @@ RouteDecision route(GameCatalog& games, const HttpSettings& settings, const Requ
   }
   if (path == "/api/games") {
     if (!get) return wrong_method(path, "GET");
-    json::Object body = games.games_json();
+    json::Object body = games.catalog.games_json();
     put(body, "uploads_allowed", settings.allow_package_upload);
     return reply(head, ApiReply{200, std::move(body)});
+  }
+  if (path == "/api/package") {
+    if (!get) return wrong_method(path, "GET");
+    return package_response(games.packages, head);
   }
   if (path == "/api/verify" || path == "/api/explain") {
     if (!post) return wrong_method(path, "POST");
@@ -119,8 +139,9 @@ RouteDecision route(GameCatalog& games, const HttpSettings& settings, const Requ
     return upload_route(games);
   }
   return error_response(404,
-                        "there is no such page or API; the API is GET /api/games, POST "
-                        "/api/verify, POST /api/explain and POST /api/packages");
+                        "there is no such page or API; the API is GET /api/games, GET "
+                        "/api/package, POST /api/verify, POST /api/explain and POST "
+                        "/api/packages");
 }
 
 }  // namespace
@@ -146,7 +167,7 @@ bool host_allowed(const HttpSettings& settings, std::string_view host) {
   return std::ranges::find(settings.allowed_hosts, wanted) != settings.allowed_hosts.end();
 }
 
-std::unique_ptr<HttpServer> make_server(ListeningSocket socket, GameCatalog& games,
+std::unique_ptr<HttpServer> make_server(ListeningSocket socket, ServedGames games,
                                         HttpSettings settings) {
   HeaderFields common = {
       {"Content-Security-Policy", content_security_policy()},
@@ -156,7 +177,7 @@ std::unique_ptr<HttpServer> make_server(ListeningSocket socket, GameCatalog& gam
       {"Cache-Control", "no-store"},
   };
   return std::make_unique<HttpServer>(
-      socket, [&games, settings](const RequestHead& head) { return route(games, settings, head); },
+      socket, [games, settings](const RequestHead& head) { return route(games, settings, head); },
       error_response, std::move(common));
 }
 

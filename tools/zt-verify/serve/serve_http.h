@@ -9,6 +9,7 @@
 
 #include "serve/http_server.h"
 #include "serve/serve_games.h"
+#include "serve/serve_packages.h"
 
 namespace zt::cli {
 
@@ -25,9 +26,16 @@ struct HttpSettings {
 // server's port or, for port 80, without one.
 [[nodiscard]] bool host_allowed(const HttpSettings& settings, std::string_view host);
 
+// The games a server has: the library's registry with its list, and the
+// packages' bytes, which the page registers in the browser.
+struct ServedGames {
+  GameCatalog& catalog;
+  ServedPackages& packages;
+};
+
 // make_server: serves the page at "/", its files and the API under "/api/" on
 // |socket|. |games| must outlive the server.
-std::unique_ptr<HttpServer> make_server(ListeningSocket socket, GameCatalog& games,
+std::unique_ptr<HttpServer> make_server(ListeningSocket socket, ServedGames games,
                                         HttpSettings settings);
 
 }  // namespace zt::cli

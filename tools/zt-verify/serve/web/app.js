@@ -11,6 +11,7 @@ const NOT_VOUCHED = {
 
 const page = {
   verifier: null,
+  missing: null,  // why this browser has no verifier, when it has none
   games: [],
   shown: null,  // { receipt, transcript, explanation, raw } of the verdict on screen
 };
@@ -110,6 +111,7 @@ function showVerdict(explanation, receipt) {
   showNotChecked(explanation);
 }
 
+// gameOf: the kept package of the bet's game, in use or not.
 function gameOf(explanation) {
   return page.games.find((game) => game.gdpId === explanation.gdp_id) || null;
 }
@@ -131,8 +133,8 @@ async function verify() {
   if (problem) return showProblem(problem);
   if (!page.verifier) {
     return showProblem({
-      message: 'This copy of the page cannot check bets: it has no verifier to run here.',
-      hint: 'Open the page that `zt-verify serve` shows (it prints its address when it starts).',
+      message: page.missing,
+      hint: 'Open this page in a current version of Chromium, Firefox or Safari.',
     });
   }
   showProblem(null);
@@ -145,7 +147,6 @@ async function verify() {
     } catch (error) {
       return showProblem({ message: 'The bet could not be checked.', hint: String(error.message || error) });
     }
-    await refreshGames();
     page.shown = { receipt, transcript, raw };
     showResult();
     markStale();
@@ -250,21 +251,42 @@ function swapDocuments() {
 
 // --- packages and trust ------------------------------------------------------------------
 
-async function refreshGames() {
-  page.games = page.verifier ? await page.verifier.games() : [];
+function refreshGames() {
+  page.games = page.verifier ? page.verifier.games() : [];
   const trusted = trustedKeys();
-  byId('games').tBodies[0].replaceChildren(...page.games.map((game) => gameRow(visibleValue(game), trusted, onTrustChange)));
+  byId('games').tBodies[0].replaceChildren(...page.games.map((game) => gameRow(visibleValue(game), trusted, {
+    trust: onTrustChange,
+    remove: async () => {
+      await page.verifier.removePackage(game.gdpId);
+      await onGamesChange();
+    },
+  })));
   let note;
-  if (!page.verifier) note = 'No verifier is running for this page, so it knows no games.';
-  else if (page.games.length === 0) note = 'No games yet: bets can be checked up to their outcome, but not the outcome itself.';
-  else note = 'A bet names its game by id; its outcome is replayed with that game\'s rules.';
+  if (!page.verifier) note = 'This browser cannot run the verifier, so the page knows no games.';
+  else if (page.games.length === 0) note = 'No games yet: bets are checked up to their outcome; add a game\'s package to check the outcome too.';
+  else note = 'A bet names its game by id; its outcome is replayed with that game\'s rules. The packages are kept in this browser.';
   byId('games-note').textContent = note;
 }
 
+// onGamesChange: the games table, and the verdict on screen checked again, since
+// the games it was checked with may have changed.
+async function onGamesChange() {
+  refreshGames();
+  if (!page.shown) return;
+  try {
+    page.shown.raw = await page.verifier.explain(page.shown.receipt, page.shown.transcript);
+  } catch (error) {
+    return showProblem({ message: 'The bet could not be checked again.', hint: String(error.message || error) });
+  }
+  showResult();
+}
+
+// onTrustChange: the packages registered again against the new list of trusted
+// keys, which pins their signers.
 async function onTrustChange() {
   showTrustedKeys(onTrustChange);
-  await refreshGames();
-  if (page.shown) showResult();
+  if (page.verifier) await page.verifier.useTrustedKeys(trustedKeys());
+  await onGamesChange();
 }
 
 function showPackageStatus(message, hint) {
@@ -272,20 +294,36 @@ function showPackageStatus(message, hint) {
   showLine('package-hint-text', hint);
 }
 
+// refusalHint: what to do about a package the verifier did not take.
+function refusalHint(result, bytes) {
+  if (result.code === Code.SIGNER_REFUSED) {
+    return result.signer
+      ? `Only packages signed by a key you trust are used. If ${visibleText(result.signer)} is the key the operator publishes, trust it below, then add the package again.`
+      : 'Only packages signed by a key you trust are used, and this one is not signed. Ask the operator for a signed package.';
+  }
+  const kind = fileKind(bytes);
+  if (kind && !kind.package) return `The file is ${kind.what}; a game package is a .tar or .tar.gz file from the operator.`;
+  return 'A game package is a .tar or .tar.gz file from the operator; this one did not load, so ask for it again.';
+}
+
 async function addPackage(file) {
   const name = visibleText(file.name);
-  if (!page.verifier) {
-    return showPackageStatus(`${name} was not added: this copy of the page has no verifier to give it to.`,
-      'Open the page that `zt-verify serve` shows.');
-  }
+  if (!page.verifier) return showPackageStatus(`${name} was not added: ${page.missing}`, null);
   showPackageStatus(`Adding ${name}…`, null);
-  const result = await page.verifier.registerPackage(new Uint8Array(await file.arrayBuffer()), { name: file.name });
-  await refreshGames();
-  if (!result.registered) return showPackageStatus(`${name} was not added: ${visibleText(result.message)}`, result.hint ? visibleText(result.hint) : null);
-  const game = page.games.find((item) => item.gdpId === result.gdpId);
-  const trusted = game && game.signer && trustedKeys().includes(game.signer);
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length === 0) {
+    return showPackageStatus(`${name} was not added: the file is empty.`, 'A game package is a .tar or .tar.gz file from the operator.');
+  }
+  const result = await page.verifier.addPackage(bytes, { name: file.name });
+  await onGamesChange();
+  if (!result.registered) {
+    return showPackageStatus(`${name} was not added: ${visibleText(result.message)}`, refusalHint(result, bytes));
+  }
+  const trusted = result.signer && trustedKeys().includes(result.signer);
+  const hints = [trusted ? 'It is signed by a key you trust.' : 'It is not signed by a key you trust: check its signer below before relying on it.'];
+  if (!result.kept) hints.push('This browser does not let the page keep it (storage is off or full), so it is gone after a reload.');
   showPackageStatus(`Added the game "${visibleText(result.gdpId)}" from ${name}${result.replaced ? ', in place of the one of the same id' : ''}.`,
-    trusted ? 'It is signed by a key you trust.' : 'It is not signed by a key you trust: check its signer below before relying on it.');
+    hints.join(' '));
 }
 
 // openSharedBet: the bet of a shared link (its documents in the fragment), put
@@ -342,13 +380,14 @@ async function start() {
   });
   showTrustedKeys(onTrustChange);
 
-  page.verifier = await startVerifier();
-  if (page.verifier) {
-    byId('privacy').textContent = `Nothing leaves this computer: the checks run in ${page.verifier.where}, and the documents go nowhere else.`;
+  const started = await startVerifier(trustedKeys());
+  if (started.missing) {
+    page.missing = started.missing;
+    showLine('engine', started.missing);
   } else {
-    showLine('engine', 'This copy of the page has no verifier to run here: it checks bets as served by `zt-verify serve`.');
+    page.verifier = started;
   }
-  await refreshGames();
+  refreshGames();
 
   await openSharedBet();
   window.addEventListener('hashchange', openSharedBet);

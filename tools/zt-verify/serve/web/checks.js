@@ -192,7 +192,10 @@ function packageCard(check, game, trusted) {
   line('Game id', values.gdp_id, 'data-mono');
   if (values.mapper) line('Rules', MAPPER_WORDS[values.mapper] || values.mapper);
   if (values.mapper) line('Parameters', describeParameters(values.mapper, game ? game.parameters : values.parameters));
-  if (game && values.mapper !== 'noop') {
+  if (game && !game.inUse) {
+    line('Package kept here', `${game.file}, not used: ${game.refusal}`, 'untrusted');
+  } else if (game && values.mapper !== 'noop') {
+    line('Package', `${game.file}, ${game.fromServer ? 'from the zt-verify program that served this page' : 'added in this browser'}`);
     line('Signed by', game.signer || 'not signed', 'data-mono');
     line('Signer trusted', game.signer && trusted.includes(game.signer)
       ? 'yes: the key is in your list of trusted keys'

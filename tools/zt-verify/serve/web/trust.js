@@ -1,5 +1,7 @@
 // The keys the player trusts to sign game packages, kept in this browser's
 // storage, and the table of games with their signer and whether it is trusted.
+// The list pins signers: while it holds a key, only packages signed by one of
+// its keys are used; while it is empty, every package is, shown as not trusted.
 
 const TRUSTED_KEYS_STORAGE = 'zt-verify.trusted-keys';
 const KEY_PATTERN = /^[0-9a-f]{64}$/;
@@ -33,7 +35,7 @@ function trustKey(typed) {
   if (!saveTrustedKeys([...keys, key])) {
     return { ok: false, text: 'This browser does not let the page keep the key (storage is off or full).' };
   }
-  return { ok: true, text: 'Key trusted. Packages signed by it are marked as trusted.' };
+  return { ok: true, text: 'Key trusted. From now on only packages signed by a key in this list are used.' };
 }
 
 function forgetKey(key) {
@@ -44,7 +46,7 @@ function showTrustedKeys(onChange) {
   const keys = trustedKeys();
   const list = byId('trusted-keys');
   if (keys.length === 0) {
-    list.replaceChildren(element('li', 'hint', 'No key yet: every package is shown as not trusted.'));
+    list.replaceChildren(element('li', 'hint', 'No key yet: every package is used, and shown as not trusted.'));
     return;
   }
   list.replaceChildren(...keys.map((key) => {
@@ -61,8 +63,10 @@ function showTrustedKeys(onChange) {
   }));
 }
 
-function gameRow(game, trusted, onChange) {
-  const row = element('tr', null);
+// gameRow: a kept package in the games table; |actions| has trust() (after its
+// signer was trusted) and remove().
+function gameRow(game, trusted, actions) {
+  const row = element('tr', game.inUse ? null : 'refused');
   row.dataset.game = game.gdpId;
   const cell = (label, className, content) => {
     const td = element('td', className, content);
@@ -74,21 +78,31 @@ function gameRow(game, trusted, onChange) {
   cell('Rules', 'data', `${MAPPER_WORDS[game.mapper] || game.mapper}; ${describeParameters(game.mapper, game.parameters)}`);
   cell('Signed by', 'data-mono', game.signer || (game.mapper === 'noop' ? '–' : 'not signed'));
   const trust = cell('Trusted', null, null);
-  if (game.signer && trusted.includes(game.signer)) {
-    trust.append(element('span', 'trusted', '✓ yes'));
-  } else if (game.signer) {
-    trust.append(element('span', 'untrusted', 'no'));
-    const button = element('button', 'secondary small', 'Trust this signer');
-    button.type = 'button';
-    button.addEventListener('click', () => {
-      trustKey(game.signer);
-      onChange();
-    });
-    trust.append(' ', button);
-  } else {
+  if (game.mapper === 'noop') {
     trust.textContent = '–';
+  } else if (game.signer && trusted.includes(game.signer)) {
+    trust.append(element('span', 'trusted', '✓ yes'));
+  } else {
+    trust.append(element('span', 'untrusted', game.inUse ? 'no' : 'no: not used'));
+    if (game.signer) {
+      const button = element('button', 'secondary small', 'Trust this signer');
+      button.type = 'button';
+      button.addEventListener('click', () => {
+        trustKey(game.signer);
+        actions.trust();
+      });
+      trust.append(' ', button);
+    }
   }
-  const loaded = game.loadedAt ? bothTimes(game.loadedAt) : null;
-  cell('Loaded from', 'data', loaded ? `${game.file || 'no file (no-op)'}, at ${loaded}` : (game.file || '–'));
+  if (!game.inUse && game.refusal) trust.append(element('p', 'hint', game.refusal));
+  if (game.fromServer) {
+    cell('Package', 'data', `${game.file || 'none (no-op)'}, from the zt-verify program that served this page, loaded ${bothTimes(game.loadedAt)}`);
+    return row;
+  }
+  const added = cell('Package', 'data', `${game.file}, added here ${bothTimes(game.loadedAt)}`);
+  const remove = element('button', 'secondary small', 'Remove');
+  remove.type = 'button';
+  remove.addEventListener('click', actions.remove);
+  added.append(' ', remove);
   return row;
 }
