@@ -179,8 +179,9 @@ ZT_CORE_API const char* zt_core_thread_last_error_message(void) ZT_CORE_NOEXCEPT
 #define ZT_CORE_CHECK_MAPPER 7       /* ["mapper"] a mapper is registered for the game */
 #define ZT_CORE_CHECK_OUTCOME 8      /* ["outcome"] the mapper derives the outcome */
 
-/* zt_core_free_text releases a text handed out by zt_core_explain_bet or
- * zt_core_inspect_package. NULL is allowed and does nothing. */
+/* zt_core_free_text releases a text handed out by zt_core_explain_bet,
+ * zt_core_inspect_package, zt_core_repeats_report, zt_core_visible_text or
+ * zt_core_json_text. NULL is allowed and does nothing. */
 ZT_CORE_API void zt_core_free_text(char* text) ZT_CORE_NOEXCEPT;
 
 /* zt_core_explain_bet writes the whole explanation of the bet, as one JSON
@@ -312,9 +313,12 @@ typedef struct zt_core_line_result {
                                      writes it (texts escaped), newline included */
 } zt_core_line_result;
 
-/* Options of zt_core_verify_lines, to be or-ed together. */
+/* Options of zt_core_verify_lines, to be or-ed together. ZT_CORE_LINES_REPEAT_KEYS
+ * keeps, for every line whose receipt decoded, what zt_core_repeats_add needs
+ * (zt_core_lines_repeat_keys). */
 #define ZT_CORE_LINES_RESULTS_JSON 1u
 #define ZT_CORE_LINES_FAILURE_ROWS 2u
+#define ZT_CORE_LINES_REPEAT_KEYS 4u
 
 /* zt_core_lines: the results of one zt_core_verify_lines call (opaque). */
 typedef struct zt_core_lines zt_core_lines;
@@ -325,7 +329,10 @@ typedef struct zt_core_lines zt_core_lines;
  * zt_core_free_lines. |first_line_number| numbers the buffer's first line (1 for
  * the start of a file). |options| is 0 or any of the ZT_CORE_LINES_ options.
  * Each bet gets the verdict, code and message zt_core_verify_bet would give its
- * two documents.
+ * two documents. The calling thread keeps the Merkle proof steps it hashed, in a
+ * table of 16 MiB, from one call to the next (until the thread ends), so bets of
+ * one tree verified in many buffers do not hash their shared steps again; the
+ * results do not depend on it.
  *
  * Returns 0 when the results were stored (data may be NULL when size is 0).
  * Returns 1 when |data| is NULL with a nonzero size, |lines_out| is NULL, or
@@ -349,6 +356,95 @@ ZT_CORE_API const char* zt_core_lines_text(const zt_core_lines* lines) ZT_CORE_N
 /* zt_core_free_lines releases results and everything they point to. NULL is
  * allowed and does nothing. */
 ZT_CORE_API void zt_core_free_lines(zt_core_lines* lines) ZT_CORE_NOEXCEPT;
+
+/* zt_core_lines_repeat_keys: with ZT_CORE_LINES_REPEAT_KEYS, the repeat keys of
+ * the lines, |*size_out| bytes in line order (NULL and 0 without the option, or
+ * when no receipt decoded). They hold each such line's number, its bet_id and
+ * hashes of its bet_id, bet_leaf and session_id with bet_nonce; the hashes are
+ * comparable only between processes running the same build of the library. The
+ * bytes belong to |lines| and stay valid until zt_core_free_lines. Copy them to
+ * send them to another process, which gives them to zt_core_repeats_add. */
+ZT_CORE_API const uint8_t* zt_core_lines_repeat_keys(const zt_core_lines* lines,
+                                                     size_t* size_out) ZT_CORE_NOEXCEPT;
+
+/* Repeats: the lines of a batch, however many buffers it was verified in, that
+ * repeat an earlier line's bet.
+ *   - A duplicate repeats the bet_id of an earlier line.
+ *   - A replay carries the committed bet of an earlier line, the same bet_leaf or
+ *     the same session_id and bet_nonce, under another bet_id: the commitment does
+ *     not cover the bet_id, so one bet verifies under any number of ids. A line
+ *     replays the first line that carried its bet, when that line's bet_id was
+ *     another.
+ * Memory is bounded: keys are kept as 64-bit hashes with their first line, for at
+ * most 2,097,152 bet_ids and as many bets; beyond that, new keys are not compared
+ * and the report says so ("complete": false). Two keys with the same hash would
+ * be taken as one, a chance of about one in ten million among two million keys.
+ * A zt_core_repeats is used by one thread at a time. */
+
+typedef struct zt_core_repeats zt_core_repeats;
+
+/* zt_core_replay: a replaying line and the line whose bet it carries. */
+typedef struct zt_core_replay {
+  uint64_t line;
+  uint64_t first_line;
+} zt_core_replay;
+
+/* zt_core_new_repeats stores new, empty repeats in *repeats_out; release them with
+ * zt_core_free_repeats. Returns 0, or 1 when |repeats_out| is NULL. */
+ZT_CORE_API int32_t zt_core_new_repeats(zt_core_repeats** repeats_out) ZT_CORE_NOEXCEPT;
+
+/* zt_core_repeats_add adds the |size| bytes of repeat keys at |keys|
+ * (zt_core_lines_repeat_keys of one buffer) to |repeats|, each line number
+ * increased by |line_offset|. Buffers are added in line order, so the numbers
+ * grow: giving each buffer the number of lines before it as offset (and 1 as the
+ * first_line_number of zt_core_verify_lines) numbers the lines as one input.
+ *
+ * Returns 0 when every record was added. Returns 1 when |repeats| is NULL, or
+ * |keys| is NULL with a nonzero size ("null pointer received"). Returns 2 when the
+ * bytes are cut short or malformed ("repeat keys are cut short or malformed");
+ * the records before that point were added. */
+ZT_CORE_API int32_t zt_core_repeats_add(zt_core_repeats* repeats, const uint8_t* keys, size_t size,
+                                        uint64_t line_offset) ZT_CORE_NOEXCEPT;
+
+/* zt_core_repeats_last_replays: the replays the last zt_core_repeats_add found, in
+ * line order, |*count_out| of them (NULL and 0 for none). They belong to |repeats|
+ * and stay valid until its next zt_core_repeats_add or zt_core_free_repeats. */
+ZT_CORE_API const zt_core_replay* zt_core_repeats_last_replays(const zt_core_repeats* repeats,
+                                                               size_t* count_out) ZT_CORE_NOEXCEPT;
+
+/* zt_core_repeats_report writes what |repeats| found, as the JSON object
+ * {"duplicates": KIND, "replays": KIND}, each KIND {"count", "complete",
+ * "examples": [{"bet_id", "first_line", "line"}]} with the first ten, into a new
+ * NUL-terminated text stored in *report_out; release it with zt_core_free_text.
+ * bet_id is the later line's, copied as it is: escape it before showing it.
+ * Returns 0, or 1 when an argument is NULL. */
+ZT_CORE_API int32_t zt_core_repeats_report(const zt_core_repeats* repeats,
+                                           char** report_out) ZT_CORE_NOEXCEPT;
+
+/* zt_core_free_repeats releases repeats. NULL is allowed and does nothing. */
+ZT_CORE_API void zt_core_free_repeats(zt_core_repeats* repeats) ZT_CORE_NOEXCEPT;
+
+/* Showing text. Text from documents and packages is data: the next two functions
+ * write it as the library's own reports do, so it can never move the cursor,
+ * recolour a terminal, reorder what follows it or hide a line. */
+
+/* zt_core_visible_text writes the |size| bytes at |text| (any bytes) into a new
+ * NUL-terminated text stored in *text_out, with everything that does not print as
+ * itself made visible: newline, carriage return and tab as \n, \r and \t, other
+ * invisible code points as \u{hex}, bytes that are not UTF-8 as \x{hex}, and the
+ * backslash as \\. Release it with zt_core_free_text. Returns 0, or 1 when
+ * |text_out| is NULL or |text| is NULL with a nonzero size. */
+ZT_CORE_API int32_t zt_core_visible_text(const char* text, size_t size,
+                                         char** text_out) ZT_CORE_NOEXCEPT;
+
+/* zt_core_json_text writes the JSON document of |size| bytes at |json| again as
+ * the library writes JSON: compact, members in key order, invisible code points as
+ * \u escapes, other text as it is. The text is stored in *text_out; release it
+ * with zt_core_free_text. Returns 0; 1 when |text_out| is NULL or |json| is NULL
+ * with a nonzero size; 2 when the bytes are not one JSON value nested at most 127
+ * deep (the decoder's message, ending with " at line L column C"). */
+ZT_CORE_API int32_t zt_core_json_text(const char* json, size_t size,
+                                      char** text_out) ZT_CORE_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -16,9 +16,10 @@ import sys
 import time
 import uuid
 
+from zt_core import json_text, visible_text
+
 from .progress import ProgressLine
 from .report import FailuresFile, ResultsDirectory, ShardCounts, Tally
-from .text import json_text, visible_text
 
 # The run needs Dask; --help and usage errors do not, so a Python without it still
 # gets them, and then one sentence saying what to install.
@@ -219,7 +220,8 @@ def _run(options, summary):
         try:
             with _cluster(options, summary, progress) as client:
                 progress.status("registering the packages on the workers ...")
-                run_id = _register_on_workers(client, packages, options.noop, progress)
+                run_id = _register_on_workers(client, packages, options.noop,
+                                              summary["pinned"], progress)
                 tally = _verify(client, run_id, jobs, summary, failures, results, progress)
         finally:
             progress.clear()
@@ -260,6 +262,7 @@ def _load_packages(options, summary):
     except PackageRefused as refusal:
         raise RunStopped(EXIT_PACKAGE_REFUSED, str(refusal)) from None
     summary["registrations"] = registrations
+    summary["pinned"] = pinned
     return packages
 
 
@@ -319,10 +322,10 @@ def _cluster(options, summary, progress):
             cluster.close()
 
 
-def _register_on_workers(client, packages, noop_ids, progress) -> str:
+def _register_on_workers(client, packages, noop_ids, pinned, progress) -> str:
     """Registers the packages on every worker, present and future; the run's id."""
     run_id = uuid.uuid4().hex
-    plugin = PackagePlugin(run_id, packages, noop_ids)
+    plugin = PackagePlugin(run_id, packages, noop_ids, pinned)
     try:
         try:
             client.register_worker_plugin(plugin, name=PLUGIN_NAME)
@@ -370,6 +373,7 @@ def _verify(client, run_id, jobs, summary, failures, results, progress):
             for index, (shard, ranges) in enumerate(jobs):
                 for job in ranges:
                     future = client.submit(verify_range, run_id, job, want_every_verdict,
+                                           failures is not None,
                                            key=f"zt-audit-{run_id[:8]}-{len(submitted)}",
                                            pure=False, retries=2)
                     submitted.append((index, job, future))
@@ -464,16 +468,18 @@ class _InOrder:
         self.position += 1
         while self.shard < index:
             self._start_shard(self.shard + 1)
-        verdicts = self.tally.add(index, self.lines_before, outcome)
-        self.lines_before += outcome.lines
+        replays = self.tally.add(index, self.lines_before, outcome, self.results is not None)
         if self.failures is not None:
-            self.failures.write(shard.name, verdicts)
+            self.failures.write(shard.name, outcome.failure_rows, self.lines_before)
         if self.results is not None:
-            self.results.write(verdicts)
+            self.results.write(outcome.results, self.lines_before, replays, index,
+                               [shard.name for shard, _ in self.jobs])
+        self.lines_before += outcome.lines
 
     def _start_shard(self, index):
         self.shard = index
         self.lines_before = 0
+        self.tally.start_shard(index)
         if self.results is not None:
             self.results.start_shard(self.jobs[index][0].name)
 
@@ -529,8 +535,8 @@ def _summary_json(options, summary) -> dict:
         "registrations": [r.as_json() for r in summary.get("registrations", [])],
     }
     for key in ("shards", "lines", "total", "verified", "failed", "unregistered",
-                "unchecked_outcomes", "failures", "other_failures", "duplicates", "interrupted",
-                "seconds", "bets_per_second", "hints"):
+                "unchecked_outcomes", "failures", "other_failures", "duplicates", "replays",
+                "interrupted", "seconds", "bets_per_second", "hints"):
         out[key] = None
     if tally is None:
         return out
@@ -542,11 +548,11 @@ def _summary_json(options, summary) -> dict:
     out["unchecked_outcomes"] = tally.unchecked_outcomes
     out["failures"] = [_group_json(tally, g) for g in tally.groups.groups()]
     out["other_failures"] = _group_json(tally, tally.groups.other())
-    duplicates = tally.duplicates
-    out["duplicates"] = {
-        "count": duplicates.count, "complete": duplicates.complete,
-        "examples": [{"bet_id": d.bet_id, **_place_json("first_", tally, d.first),
-                      **_place_json("", tally, d.place)} for d in duplicates.examples]}
+    out["duplicates"], out["replays"] = (
+        {"count": kind.count, "complete": kind.complete,
+         "examples": [{"bet_id": d.bet_id, **_place_json("first_", tally, d.first),
+                       **_place_json("", tally, d.place)} for d in kind.examples]}
+        for kind in tally.repeat_kinds())
     out["interrupted"] = tally.interrupted
     out["seconds"] = seconds
     out["bets_per_second"] = _rate(out["total"], seconds)
@@ -625,7 +631,7 @@ def _print_text(options, summary):
                      f"first at {_place_text(tally, group.first)}, "
                      f"last at {_place_text(tally, group.last)}")
             print(f"  {group.count:9d}  {visible_text(group.message)}\n             {where}")
-    duplicates = tally.duplicates
+    duplicates, replays = tally.repeat_kinds()
     if duplicates.count:
         compared = "" if duplicates.complete else " (only the first 2,097,152 ids were compared)"
         print(f"  {_count_of(duplicates.count, 'line repeats', 'lines repeat')} the bet_id of "
@@ -633,6 +639,14 @@ def _print_text(options, summary):
         for d in duplicates.examples:
             print(f"    {_place_text(tally, d.place)} repeats {_place_text(tally, d.first)}: "
                   f"{visible_text(d.bet_id)}")
+    if replays.count:
+        compared = "" if replays.complete else " (only the first 2,097,152 bets were compared)"
+        print(f"  {_count_of(replays.count, 'line carries', 'lines carry')} the committed bet of "
+              "an earlier line under another bet_id (a replay: the commitment does not cover "
+              f"the bet_id){compared}:")
+        for r in replays.examples:
+            print(f"    {_place_text(tally, r.place)} replays {_place_text(tally, r.first)}: "
+                  f"{visible_text(r.bet_id)}")
     if options.failures and tally.total("failed"):
         print(f"  failing lines written to {visible_text(options.failures)}")
     if options.results and tally.total("lines"):

@@ -1,23 +1,16 @@
 """Reading the game packages on the machine that starts the run, with the checks of
-`zt-verify`: each package is registered once here first (so a refusal gives the
-library's exact message before any cluster is involved), and compared with the
---signer keys."""
+`zt-verify`: the library inspects each package against the --signer keys (so a
+refusal gives its exact message before any cluster is involved); the workers then
+register them with the same keys."""
 
-import io
-import json
 import re
-import tarfile
 from dataclasses import dataclass
 
-import zt_bindings_python
+import zt_core
 
 from .worker import Package, PackageRefused
 
 _KEY = re.compile(r"[0-9a-fA-F]{64}")
-_LOAD_FAILURE = "failed to load GDP package: "
-# gdp.json as an array: its members in declared order.
-_ARRAY_MEMBERS = ("id", "version", "name", "description", "mapper", "parameters",
-                  "mapping_sha256", "signer_ed25519")
 
 
 class ArgumentProblem(Exception):
@@ -44,10 +37,13 @@ def parse_signer_keys(keys: list) -> list:
     return [key.lower() for key in keys]
 
 
+# The library's code for a package that no pinned key signed.
+_SIGNER_REFUSED = 5
+
+
 def load_packages(files: list, noop_ids: list, pinned: list):
     """(packages, registrations) in registration order, or ArgumentProblem /
-    PackageRefused. Registers the packages in this process, which then only
-    starts the run."""
+    PackageRefused. Nothing is registered in this process."""
     packages = []
     registrations = []
     for file in files:
@@ -56,57 +52,25 @@ def load_packages(files: list, noop_ids: list, pinned: list):
                 data = package_file.read()
         except OSError as error:
             raise ArgumentProblem(f"cannot read {file}: {error.strerror}") from None
-        metadata = _metadata(data)
         try:
-            zt_bindings_python.register_gdp_package(data)
-            refusal = None
-        except ValueError as error:
-            refusal = str(error).removeprefix("ffi: ")
-        # The signer is compared once the package has loaded (its signature
-        # checked) and before its mapper is built, the order zt-verify uses.
-        if refusal is not None and refusal.startswith(_LOAD_FAILURE):
-            raise PackageRefused(file, refusal)
-        if pinned:
-            _check_pinned_signer(file, metadata, pinned)
-        if refusal is not None:
-            raise PackageRefused(file, refusal)
+            inspection = zt_core.inspect_package(data, signers=pinned)
+        except zt_core.ArgumentError as error:  # an empty file
+            raise PackageRefused(file, error.message) from None
+        if inspection.code == _SIGNER_REFUSED:
+            raise PackageRefused(file, _signer_refusal(inspection.signer_ed25519))
+        if inspection.code != 0:
+            raise PackageRefused(file, inspection.message or "the package does not register")
         packages.append(Package(file, data))
-        registrations.append(Registration(metadata.get("id"), metadata.get("mapper"),
-                                          metadata.get("parameters", {}), file,
-                                          metadata.get("signer_ed25519")))
+        registrations.append(Registration(inspection.id, inspection.mapper,
+                                          inspection.json.get("parameters"), file,
+                                          inspection.signer_ed25519))
     for gdp_id in noop_ids:
         registrations.append(Registration(gdp_id, "noop", None, None, None))
     return packages, registrations
 
 
-def _check_pinned_signer(file: str, metadata: dict, pinned: list):
-    signer = metadata.get("signer_ed25519")
-    if not isinstance(signer, str):
-        raise PackageRefused(file, "package is unsigned, but --signer requires a pinned signer")
-    if signer.lower() not in pinned:
-        raise PackageRefused(file, f"package is signed by {signer}, which is not a --signer key")
-
-
-def _metadata(data: bytes) -> dict:
-    """The members of the package's gdp.json, read with Python's own tar reader; empty
-    when it cannot be read (the library's verdict on the package comes first)."""
-    try:
-        with tarfile.open(fileobj=io.BytesIO(data), mode="r:*") as archive:
-            for member in archive:
-                if member.isreg() and _file_name(member.name).lower() == "gdp.json":
-                    document = json.loads(archive.extractfile(member).read())
-                    break
-            else:
-                return {}
-    except (tarfile.TarError, OSError, EOFError, ValueError, RecursionError):
-        return {}
-    if isinstance(document, list):
-        document = dict(zip(_ARRAY_MEMBERS, document))
-    if not isinstance(document, dict):
-        return {}
-    return {key: value for key, value in document.items() if value is not None}
-
-
-def _file_name(path: str) -> str:
-    parts = [part for part in path.split("/") if part not in ("", ".")]
-    return parts[-1] if parts else ""
+def _signer_refusal(signer) -> str:
+    """The library's refusal in the words of the command line, as zt-verify says it."""
+    if signer is None:
+        return "package is unsigned, but --signer requires a pinned signer"
+    return f"package is signed by {signer}, which is not a --signer key"

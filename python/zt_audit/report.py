@@ -1,19 +1,20 @@
-"""Putting the ranges' verdicts together in input order, and what the run writes:
-the failures file and the per-shard result files. Failures are grouped and
-duplicate bet_ids found with the rules of `zt-verify batch`, over the whole audit
-as if its shards were one input; a place in the input is (shard index, line)."""
+"""Putting the ranges' summaries together in input order, and what the run writes:
+the failures file and the per-shard result files. Failures are grouped, and
+duplicate bet_ids and replayed bets found (by the library's own tables), with the
+rules of `zt-verify batch`, over the whole audit as if its shards were one input;
+a place in the input is (shard index, line)."""
 
+import bisect
 import os
 import re
 from dataclasses import dataclass, field
 
-from .text import visible_text
+import zt_core
+from zt_core import visible_text
 
 SHOWN_GROUPS = 1000
 TRACKED_GROUPS = 4 * SHOWN_GROUPS  # distinct messages tracked; later new ones count as other
 MESSAGE_BYTES = 500  # longer messages are cut
-MAX_IDS = 1 << 21  # distinct bet_ids remembered for finding duplicates
-DUPLICATE_EXAMPLES = 10
 
 _POSITION = re.compile(r" at line [0-9]+ column [0-9]+| at column [0-9]+")
 
@@ -94,38 +95,19 @@ class FailureGroups:
 
 
 @dataclass
-class DuplicateBet:
+class RepeatedBet:
     bet_id: str
-    first: tuple  # (shard index, line) of its first occurrence
+    first: tuple  # (shard index, line) of the line it repeats
     place: tuple
 
 
-class DuplicateIds:
-    """bet_ids seen on more than one line of the whole audit. Ids are kept as
-    hashes with their first place packed into one number, at most MAX_IDS of them
-    (about 240 MiB)."""
+@dataclass
+class RepeatKind:
+    """Duplicate bet_ids or replayed bets of the whole audit."""
 
-    _LINE_BITS = 40
-
-    def __init__(self):
-        self.first_places = {}
-        self.count = 0
-        self.complete = True
-        self.examples = []
-
-    def add(self, bet_id: str, place: tuple):
-        key = hash(bet_id)
-        first = self.first_places.get(key)
-        if first is None:
-            if len(self.first_places) >= MAX_IDS:
-                self.complete = False
-            else:
-                self.first_places[key] = (place[0] << self._LINE_BITS) | place[1]
-            return
-        self.count += 1
-        if len(self.examples) < DUPLICATE_EXAMPLES:
-            first_place = (first >> self._LINE_BITS, first & ((1 << self._LINE_BITS) - 1))
-            self.examples.append(DuplicateBet(bet_id, first_place, place))
+    count: int
+    complete: bool
+    examples: list  # RepeatedBet
 
 
 @dataclass
@@ -141,29 +123,51 @@ class ShardCounts:
 class Tally:
     shards: list = field(default_factory=list)  # ShardCounts, in input order
     groups: FailureGroups = field(default_factory=FailureGroups)
-    duplicates: DuplicateIds = field(default_factory=DuplicateIds)
+    repeats: zt_core.Repeats = field(default_factory=zt_core.Repeats)
     unregistered: int = 0
     unchecked_outcomes: int = 0
     interrupted: bool = False
+    lines: int = 0  # of every range taken so far, as one input
+    shard_starts: list = field(default_factory=list)  # lines before each shard started
 
-    def add(self, shard_index: int, line_offset: int, outcome):
-        """One range's outcome; |line_offset| is the number of lines before it in
-        its shard. Returns the range's verdicts with line numbers of the shard."""
+    def start_shard(self, shard_index: int):
+        """The ranges of |shard_index| come next (shards are taken in order)."""
+        while len(self.shard_starts) <= shard_index:
+            self.shard_starts.append(self.lines)
+
+    def place(self, line: int) -> tuple:
+        """The (shard index, line) of a line of the audit as one input."""
+        shard = bisect.bisect_left(self.shard_starts, line) - 1
+        return shard, line - self.shard_starts[shard]
+
+    def add(self, shard_index: int, line_offset: int, outcome, want_replays: bool) -> list:
+        """One range's LinesSummary; |line_offset| is the number of lines before it
+        in its shard. Returns its replays as (line in the range, first place) when
+        |want_replays| (for the result files), else nothing."""
         counts = self.shards[shard_index]
         counts.lines += outcome.lines
-        counts.total += outcome.total
+        counts.total += outcome.bets
         counts.verified += outcome.verified
         counts.failed += outcome.failed
         self.unregistered += outcome.unregistered
         self.unchecked_outcomes += outcome.unchecked_outcomes
-        for verdict in outcome.verdicts:
-            if verdict.message is not None:
-                self.groups.add(verdict.message, (shard_index, verdict.line + line_offset))
-        for line, bet_id in outcome.bet_ids:
-            self.duplicates.add(bet_id, (shard_index, line + line_offset))
-        for verdict in outcome.verdicts:
-            verdict.line += line_offset
-        return outcome.verdicts
+        for line, message in outcome.failures:
+            self.groups.add(message, (shard_index, line + line_offset))
+        found = self.repeats.add(outcome.repeat_keys, self.lines)
+        range_start = self.lines
+        self.lines += outcome.lines
+        if not (found and want_replays):
+            return []
+        return [(line - range_start, self.place(first))
+                for line, first in self.repeats.last_replays()]
+
+    def repeat_kinds(self) -> tuple:
+        """(duplicates, replays) found so far, places as (shard index, line)."""
+        report = self.repeats.report()
+        return tuple(RepeatKind(kind.count, kind.complete,
+                                [RepeatedBet(e.bet_id, self.place(e.first_line), self.place(e.line))
+                                 for e in kind.examples])
+                     for kind in (report.duplicates, report.replays))
 
     def total(self, key: str) -> int:
         return sum(getattr(counts, key) for counts in self.shards)
@@ -176,23 +180,33 @@ class FailuresFile:
 
     def __init__(self, path: str):
         self.path = path
-        self.file = open(path, "w", encoding="utf-8", newline="\n")
+        self.file = open(path, "wb")
 
-    def write(self, shard: str, verdicts):
-        shown_shard = visible_text(shard)
-        for v in verdicts:
-            if v.message is not None:
-                fields = (shown_shard, str(v.line), visible_text(v.message),
-                          visible_text(v.bet_id or ""), visible_text(v.name or ""))
-                self.file.write("\t".join(fields) + "\n")
+    def write(self, shard: str, rows: bytes, line_offset: int):
+        """A range's rows, numbered from 1 within it."""
+        if not rows:
+            return
+        shown_shard = visible_text(shard).encode()
+        out = []
+        for row in rows.split(b"\n")[:-1]:
+            number, rest = row.split(b"\t", 1)
+            out.append(b"%s\t%d\t%s\n" % (shown_shard, int(number) + line_offset, rest))
+        self.file.write(b"".join(out))
 
     def close(self):
         self.file.close()
 
 
+# The line number of a --results object: its "line" member (the only text of that
+# form, since a quote inside a string is escaped).
+_RESULTS_LINE = re.compile(rb'"line":([0-9]+)')
+
+
 class ResultsDirectory:
     """One JSON Lines file per shard, NAME.results.jsonl: for every line of the
-    shard, blank ones included, the object `zt-verify batch --results` writes."""
+    shard, blank ones included, the object `zt-verify batch --results` writes; a
+    replaying line names the line it replays, and that line's shard when it is
+    another."""
 
     def __init__(self, path: str):
         os.makedirs(path, exist_ok=True)
@@ -209,12 +223,28 @@ class ResultsDirectory:
             number += 1
         self.used.add(name)
         self.close()
-        self.file = open(os.path.join(self.path, name), "w", encoding="utf-8", newline="\n",
-                         errors="surrogateescape")
+        self.file = open(os.path.join(self.path, name), "wb")
         return name
 
-    def write(self, verdicts):
-        self.file.write("".join(v.results_line() for v in verdicts))
+    def write(self, results: bytes, line_offset: int, replays: list, shard_index: int,
+              shard_names: list):
+        """A range's objects, numbered from 1 within it; |replays| as Tally.add
+        gives them."""
+        if replays:
+            rows = results.split(b"\n")
+            for line, (first_shard, first_line) in replays:
+                row = rows[line - 1]
+                at = row.rfind(b'"verdict":')
+                member = b'"replay_of":%d,' % first_line
+                if first_shard != shard_index:
+                    member += b'"replay_of_file":%s,' % zt_core.json_text(
+                        shard_names[first_shard]).encode()
+                rows[line - 1] = row[:at] + member + row[at:]
+            results = b"\n".join(rows)
+        if line_offset:
+            results = _RESULTS_LINE.sub(
+                lambda m: b'"line":%d' % (int(m.group(1)) + line_offset), results)
+        self.file.write(results)
 
     def close(self):
         if self.file is not None:

@@ -1,18 +1,18 @@
 """What runs on the Dask workers: registering the run's game packages once per
 worker process (a worker plugin, which Dask also runs on workers that join later,
-replacements of lost workers included), and verifying one range of a shard."""
+replacements of lost workers included), and verifying one range of a shard.
 
-import ctypes
+A range goes to the library whole: zt_core.verify_lines_summary verifies its lines
+and hands back counts, the failed lines, the report rows asked for and the keys
+that find repeated bets, so no Python runs for a line that verifies."""
+
 import gzip
 import hashlib
-import os
 import zlib
 from dataclasses import dataclass
 
-import zt_bindings_python
+import zt_core
 from distributed.diagnostics.plugin import WorkerPlugin
-
-from .verify_lines import verify_lines
 
 PLUGIN_NAME = "zt-audit-packages"
 
@@ -60,7 +60,7 @@ class RangeJob:
 _process = {"run": None, "failure": None, "registered": set(), "noop_ids": ()}
 
 
-def register_run(run_id: str, packages: list, noop_ids: list):
+def register_run(run_id: str, packages: list, noop_ids: list, pinned: list = ()):
     """Registers the packages in order, then the no-op ids, as `zt-verify` does."""
     wanted = {("package", p.digest()) for p in packages} | {("noop", i) for i in noop_ids}
     if _process["registered"] - wanted:
@@ -70,40 +70,15 @@ def register_run(run_id: str, packages: list, noop_ids: list):
         )
     for package in packages:
         try:
-            zt_bindings_python.register_gdp_package(package.data)
-        except ValueError as error:
-            raise PackageRefused(package.file, str(error).removeprefix("ffi: ")) from None
+            zt_core.register_package(package.data, signers=pinned)
+        except zt_core.ZtError as error:
+            raise PackageRefused(package.file, error.message) from None
         _process["registered"].add(("package", package.digest()))
     for gdp_id in noop_ids:
-        register_noop_mapper(gdp_id)
+        zt_core.register_noop(gdp_id)
         _process["registered"].add(("noop", gdp_id))
     _process["noop_ids"] = tuple(noop_ids)
     _process["run"] = run_id
-
-
-def register_noop_mapper(gdp_id: str):
-    """The module's own function when it has one, else the C interface of the very
-    library the module loaded (same file, so the same registry)."""
-    register = getattr(zt_bindings_python, "register_noop_mapper", None)
-    if register is not None:
-        register(gdp_id)
-        return
-    library = ctypes.CDLL(_loaded_library_path())
-    library.zt_core_register_noop_mapper.argtypes = [ctypes.c_char_p]
-    library.zt_core_register_noop_mapper.restype = ctypes.c_int32
-    if library.zt_core_register_noop_mapper(gdp_id.encode("utf-8")) != 0:
-        raise WorkerNotReady(f"the no-op mapper for {gdp_id} did not register")
-
-
-def _loaded_library_path() -> str:
-    """The libzt_core file this process loaded for the module, whatever its version
-    suffix or directory; opening the same file again gives the same library."""
-    with open("/proc/self/maps", encoding="utf-8", errors="replace") as maps:
-        for line in maps:
-            path = line.rstrip("\n").split(maxsplit=5)[-1]
-            if os.path.basename(path).startswith("libzt_core.so"):
-                return path
-    return os.path.join(os.path.dirname(zt_bindings_python.__file__), "libzt_core.so")
 
 
 class PackagePlugin(WorkerPlugin):
@@ -112,52 +87,97 @@ class PackagePlugin(WorkerPlugin):
 
     name = PLUGIN_NAME
 
-    def __init__(self, run_id: str, packages: list, noop_ids: list):
+    def __init__(self, run_id: str, packages: list, noop_ids: list, pinned: list):
         self.run_id = run_id
         self.packages = packages
         self.noop_ids = noop_ids
+        self.pinned = pinned
 
     def setup(self, worker):
         _process["run"] = None
         _process["failure"] = None
         try:
-            register_run(self.run_id, self.packages, self.noop_ids)
+            register_run(self.run_id, self.packages, self.noop_ids, self.pinned)
         except Exception as error:
             _process["failure"] = error
             raise
 
 
-def verify_range(run_id: str, job: RangeJob, want_every_verdict: bool):
-    """The task: the verdicts of every line of one range."""
+# A compressed shard is inflated and verified this many bytes (and whole lines) at
+# a time, so its size does not bound the worker's memory.
+INFLATED_BYTES = 32 << 20
+
+
+def verify_range(run_id: str, job: RangeJob, want_every_verdict: bool,
+                 want_failure_rows: bool = True) -> zt_core.LinesSummary:
+    """The task: the summary of every line of one range, lines numbered from 1."""
     if _process["run"] != run_id:
         raise _process["failure"] or WorkerNotReady(
             "the game packages of this run are not registered on this worker"
         )
+    options = {"results_json": want_every_verdict, "failure_rows": want_failure_rows}
     try:
-        lines = _read_lines(job)
-        return verify_lines(lines, want_every_verdict, _process["noop_ids"])
+        if job.compressed:
+            return _compressed_summary(job.path, options)
+        return zt_core.verify_lines_summary(_range_bytes(job), 1, **options)
     except (OSError, EOFError, zlib.error) as error:
         raise ShardUnreadable(_reason(error)) from None
 
 
-def _read_lines(job: RangeJob):
-    if job.compressed:
-        return _compressed_lines(job.path)
-    with open(job.path, "rb") as shard:
+# The bytes of the last range read, kept for the next: a fresh buffer per range
+# would cost the kernel a page fault for every 4 KiB of it.
+_range_buffer = bytearray()
+
+
+def _range_bytes(job: RangeJob) -> memoryview:
+    global _range_buffer
+    size = job.end - job.start
+    if len(_range_buffer) < size:
+        _range_buffer = bytearray(size)
+    view = memoryview(_range_buffer)[:size]
+    with open(job.path, "rb", buffering=0) as shard:
         shard.seek(job.start)
-        data = shard.read(job.end - job.start)
-    if len(data) != job.end - job.start:
-        raise ShardUnreadable("the file is shorter than when the run began")
-    lines = data.split(b"\n")
-    if lines[-1] == b"":
-        lines.pop()  # the newline ends the last line; it does not start another
-    return lines
+        done = 0
+        while done < size:
+            read = shard.readinto(view[done:])
+            if not read:
+                raise ShardUnreadable("the file is shorter than when the run began")
+            done += read
+    return view
 
 
-def _compressed_lines(path: str):
+def _compressed_summary(path: str, options: dict) -> zt_core.LinesSummary:
+    parts = []
+    lines = 0
     with gzip.open(path, "rb") as shard:
-        for line in shard:
-            yield line[:-1] if line.endswith(b"\n") else line
+        rest = b""
+        while True:
+            block = shard.read(INFLATED_BYTES)
+            data = rest + block
+            cut = data.rfind(b"\n") + 1 if block else len(data)
+            if cut == 0 and block:
+                rest = data  # a line longer than a block: read on
+                continue
+            if cut:
+                part = zt_core.verify_lines_summary(data[:cut], lines + 1, **options)
+                parts.append(part)
+                lines += part.lines
+            rest = data[cut:]
+            if not block:
+                break
+    return _joined(parts)
+
+
+def _joined(parts: list) -> zt_core.LinesSummary:
+    """The summaries of consecutive parts of one range as one."""
+    if len(parts) == 1:
+        return parts[0]
+    counts = ("lines", "bets", "verified", "failed", "unregistered", "unchecked_outcomes")
+    texts = ("failure_rows", "results", "repeat_keys")
+    return zt_core.LinesSummary(
+        *(sum(getattr(p, key) for p in parts) for key in counts),
+        failures=[failure for p in parts for failure in p.failures],
+        **{key: b"".join(getattr(p, key) for p in parts) for key in texts})
 
 
 def _reason(error) -> str:

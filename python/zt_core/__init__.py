@@ -6,6 +6,12 @@ replays the game's outcome mapper, which must be registered first: from the
 game's definition package with register_package(), or with register_noop() for a
 game whose outcome you do not want checked.
 
+verify_lines() verifies a buffer of JSON Lines, one bet a line;
+verify_lines_summary() does the same for many lines at a time and hands back
+counts, the failed lines and packed keys, which a Repeats object turns into the
+duplicate bet_ids and replayed bets of a whole batch. visible_text() and
+json_text() show text from documents as the library's own reports do.
+
 Failures raise exceptions derived from ZtError, each with the library's code and
 message: DecodeError, CheckFailed (with the check that failed) and
 GameNotRegistered for bets; PackageRefused and SignerRefused for packages;
@@ -35,16 +41,24 @@ __all__ = [
     "ExplainedCheck",
     "GameNotRegistered",
     "LineResult",
+    "LinesSummary",
     "PackageInspection",
     "PackageRefused",
+    "RepeatKind",
+    "RepeatReport",
+    "RepeatedBet",
+    "Repeats",
     "SignerRefused",
     "ZtError",
     "explain",
     "inspect_package",
+    "json_text",
     "register_noop",
     "register_package",
     "verify",
     "verify_lines",
+    "verify_lines_summary",
+    "visible_text",
 ]
 
 Text = Union[str, bytes]
@@ -399,3 +413,149 @@ def verify_lines(
         _native.LINES_FAILURE_ROWS if failure_rows else 0
     )
     return [LineResult._make(raw) for raw in _native.verify_lines(_package_bytes(data), first_line, options)]
+
+
+@dataclass(frozen=True)
+class LinesSummary:
+    """What verify_lines_summary() found in a buffer of JSON Lines.
+
+    lines counts every line, blank ones included; bets the lines that are not
+    blank; verified, failed (every bet that did not verify), unregistered (of
+    those, bets whose game has no mapper) and unchecked_outcomes (verified bets of
+    a game registered with register_noop()) count bets. failures holds
+    (line, message) for each failed bet, in line order. failure_rows and results
+    are the `zt-verify batch --failures` rows and `--results` objects, one a line,
+    when asked for (else empty). repeat_keys is for Repeats.add()."""
+
+    lines: int
+    bets: int
+    verified: int
+    failed: int
+    unregistered: int
+    unchecked_outcomes: int
+    failures: list[tuple[int, str]]
+    failure_rows: bytes
+    results: bytes
+    repeat_keys: bytes
+
+
+def verify_lines_summary(
+    data: Union[bytes, bytearray, memoryview],
+    first_line: int = 1,
+    *,
+    results_json: bool = False,
+    failure_rows: bool = False,
+) -> LinesSummary:
+    """Verify every line of a JSON Lines buffer as verify_lines() does, and hand
+    back a summary instead of one result per line: counts, the failed lines, and
+    the keys that find repeated bet_ids and replayed bets (see Repeats). |data|
+    may be bytes or any contiguous buffer, such as a memoryview of a bytearray
+    that is read into again for each buffer.
+
+    With |results_json| the summary holds every line's `--results` object, with
+    |failure_rows| every failed line's `--failures` row, both numbered from
+    |first_line|. Never raises for a line: a bad line is a failure."""
+    options = (_native.LINES_RESULTS_JSON if results_json else 0) | (
+        _native.LINES_FAILURE_ROWS if failure_rows else 0
+    )
+    if not isinstance(data, (bytes, bytearray, memoryview)):
+        raise TypeError(f"data must be bytes or a buffer, not {type(data).__name__}")
+    raw = _native.verify_lines_summary(data, first_line, options)
+    return LinesSummary(*raw)
+
+
+@dataclass(frozen=True)
+class RepeatedBet:
+    """A line that repeats an earlier one: bet_id is its own, first_line the
+    earlier line's number."""
+
+    bet_id: str
+    first_line: int
+    line: int
+
+
+@dataclass(frozen=True)
+class RepeatKind:
+    """How many lines repeat an earlier one, whether every line was compared
+    (memory is bounded: past about two million keys new ones are not), and the
+    first ten."""
+
+    count: int
+    complete: bool
+    examples: list[RepeatedBet]
+
+
+@dataclass(frozen=True)
+class RepeatReport:
+    """duplicates: lines with the bet_id of an earlier line. replays: lines with
+    the committed bet (bet_leaf, or session_id and bet_nonce) of an earlier line
+    under another bet_id."""
+
+    duplicates: RepeatKind
+    replays: RepeatKind
+
+
+def _repeat_kind(value: dict[str, Any]) -> RepeatKind:
+    examples = [RepeatedBet(e["bet_id"], e["first_line"], e["line"]) for e in value["examples"]]
+    return RepeatKind(value["count"], value["complete"], examples)
+
+
+class Repeats:
+    """The duplicate bet_ids and replayed bets of a batch verified in parts.
+
+    Give it the repeat_keys of each part's LinesSummary in line order with add(),
+    moved by the number of lines before the part, and read report() at the end.
+    A bet replays the first line that carried its committed bet when that line's
+    bet_id was another. Keys are hashes valid only within one build of the
+    library, so every process of a run must load the same one."""
+
+    def __init__(self) -> None:
+        self._native = _native.Repeats()
+
+    def add(self, repeat_keys: bytes, line_offset: int = 0) -> int:
+        """Adds one part's keys, line numbers moved by |line_offset|; returns how
+        many of its lines are replays. Raises ValueError for bytes that are not
+        repeat keys (the records before the fault are added)."""
+        return self._native.add(_package_bytes(repeat_keys), line_offset)
+
+    def last_replays(self) -> list[tuple[int, int]]:
+        """The replays the last add() found, as (line, first_line) pairs."""
+        return self._native.last_replays()
+
+    def report(self) -> RepeatReport:
+        """What was found so far."""
+        value = json.loads(self._native.report())
+        return RepeatReport(_repeat_kind(value["duplicates"]), _repeat_kind(value["replays"]))
+
+
+def _encoded(text: Text) -> bytes:
+    if isinstance(text, bytes):
+        return text
+    if isinstance(text, str):
+        # Names read with surrogateescape keep their bytes.
+        return text.encode("utf-8", "surrogateescape")
+    raise TypeError(f"text must be str or bytes, not {type(text).__name__}")
+
+
+def visible_text(text: Text) -> str:
+    """|text| as the library shows text from documents: newline, carriage return
+    and tab as \\n, \\r and \\t, other invisible code points as \\u{hex},
+    bytes that are not UTF-8 as \\x{hex} and the backslash as \\\\, so it can
+    never move the cursor, recolour a terminal or reorder what follows it."""
+    code, shown = _native.visible_text(_encoded(text))
+    if code != 0:
+        raise ArgumentError(code, shown)
+    return shown
+
+
+def json_text(value: Any) -> str:
+    """|value| (made of dict, list, str, int, float, bool and None) as the library
+    writes JSON: compact, members in key order, invisible code points as \\u
+    escapes. Text that is not UTF-8 is written as U+FFFD. Raises ValueError for
+    numbers that are not finite."""
+    text = json.dumps(value, ensure_ascii=False, allow_nan=False)
+    data = text.encode("utf-8", "surrogateescape").decode("utf-8", "replace").encode()
+    code, written = _native.json_text(data)
+    if code != 0:
+        raise ValueError(written)
+    return written

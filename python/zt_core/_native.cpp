@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "zt/zt_core.h"
@@ -153,6 +154,133 @@ py::list verify_lines(const py::bytes& data, std::uint64_t first_line_number,
   return list;
 }
 
+py::bytes bytes_from(const char* data, std::size_t size) {
+  return {data == nullptr ? "" : data, size};
+}
+
+// verify_lines_summary: the counts of a buffer's lines, each failed line's number
+// and message, the --failures rows and --results objects asked for, and the
+// repeat keys, as (lines, bets, verified, failed, unregistered, unchecked_outcomes,
+// failures, failure_rows, results, repeat_keys). |data| is any contiguous buffer
+// (bytes, or a memoryview of a bytearray a caller reads into again and again). Only
+// failed lines become Python objects of their own.
+py::tuple verify_lines_summary(const py::buffer& data, std::uint64_t first_line_number,
+                               std::uint32_t options) {
+  const py::buffer_info info = data.request();
+  if (info.ndim != 1 || info.itemsize != 1 || info.strides[0] != 1) {
+    throw py::type_error("data must be contiguous bytes");
+  }
+  const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(info.ptr),
+                                            static_cast<std::size_t>(info.size));
+  zt_core_lines* lines = nullptr;
+  std::int32_t code = 0;
+  std::uint64_t counts[6] = {};  // lines, bets, verified, failed, unregistered, unchecked
+  std::string failure_rows;
+  std::string results;
+  {
+    py::gil_scoped_release release;
+    code = zt_core_verify_lines(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                first_line_number, options | ZT_CORE_LINES_REPEAT_KEYS, &lines);
+    if (code == 0) {
+      const zt_core_line_result* all = zt_core_lines_results(lines);
+      const char* text = zt_core_lines_text(lines);
+      counts[0] = zt_core_lines_count(lines);
+      for (std::size_t i = 0; i < counts[0]; ++i) {
+        const zt_core_line_result& r = all[i];
+        results.append(text + r.results_json.offset, r.results_json.size);
+        if (r.code < 0) continue;
+        ++counts[1];
+        if (r.code == 0) {
+          ++counts[2];
+          counts[5] += r.outcome_checked == 0 ? 1 : 0;
+          continue;
+        }
+        ++counts[3];
+        counts[4] += r.code == ZT_CORE_NOT_REGISTERED ? 1 : 0;
+        failure_rows.append(text + r.failure_row.offset, r.failure_row.size);
+      }
+    }
+  }
+  if (code != 0) throw py::value_error(std::get<1>(outcome_of(code)));
+  std::unique_ptr<zt_core_lines, decltype(&zt_core_free_lines)> owned(lines, zt_core_free_lines);
+  const zt_core_line_result* all = zt_core_lines_results(lines);
+  const char* text = zt_core_lines_text(lines);
+  py::list failures;
+  for (std::size_t i = 0; i < counts[0]; ++i) {
+    if (all[i].code > 0) {
+      failures.append(py::make_tuple(all[i].line_number,
+                                     text_of({text + all[i].message.offset, all[i].message.size})));
+    }
+  }
+  std::size_t keys_size = 0;
+  const std::uint8_t* keys = zt_core_lines_repeat_keys(lines, &keys_size);
+  return py::make_tuple(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], failures,
+                        py::bytes(failure_rows), py::bytes(results),
+                        bytes_from(reinterpret_cast<const char*>(keys), keys_size));
+}
+
+// Repeats: one zt_core_repeats.
+class Repeats {
+ public:
+  Repeats() {
+    zt_core_repeats* repeats = nullptr;
+    if (zt_core_new_repeats(&repeats) != 0) throw std::bad_alloc();
+    repeats_.reset(repeats);
+  }
+
+  // add: how many replays the keys hold.
+  std::size_t add(const py::bytes& keys, std::uint64_t line_offset) {
+    const std::span<const std::uint8_t> bytes = bytes_of(keys);
+    std::int32_t code = 0;
+    {
+      py::gil_scoped_release release;
+      code = zt_core_repeats_add(repeats_.get(), bytes.data(), bytes.size(), line_offset);
+    }
+    if (code != 0) throw py::value_error(std::get<1>(outcome_of(code)));
+    std::size_t count = 0;
+    zt_core_repeats_last_replays(repeats_.get(), &count);
+    return count;
+  }
+
+  // last_replays: those of the last add, as (line, first_line) pairs.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> last_replays() const {
+    std::size_t count = 0;
+    const zt_core_replay* found = zt_core_repeats_last_replays(repeats_.get(), &count);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> replays;
+    replays.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      replays.emplace_back(found[i].line, found[i].first_line);
+    return replays;
+  }
+
+  std::string report() const {
+    char* text = nullptr;
+    if (zt_core_repeats_report(repeats_.get(), &text) != 0) throw std::bad_alloc();
+    std::unique_ptr<char, decltype(&zt_core_free_text)> owned(text, zt_core_free_text);
+    return text;
+  }
+
+ private:
+  std::unique_ptr<zt_core_repeats, decltype(&zt_core_free_repeats)> repeats_{nullptr,
+                                                                             zt_core_free_repeats};
+};
+
+// shown_text: (0, text) from one of the library's text writers, or (code, message).
+template <typename Writer>
+Outcome shown_text(const py::bytes& data, Writer writer) {
+  const std::span<const std::uint8_t> bytes = bytes_of(data);
+  py::gil_scoped_release release;
+  char* text = nullptr;
+  const std::int32_t code =
+      writer(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &text);
+  if (code != 0) return outcome_of(code);
+  std::unique_ptr<char, decltype(&zt_core_free_text)> owned(text, zt_core_free_text);
+  return {0, text};
+}
+
+Outcome visible_text(const py::bytes& data) { return shown_text(data, zt_core_visible_text); }
+Outcome json_text(const py::bytes& data) { return shown_text(data, zt_core_json_text); }
+
 }  // namespace
 
 PYBIND11_MODULE(_native, module) {
@@ -164,6 +292,15 @@ PYBIND11_MODULE(_native, module) {
   module.def("register_noop", &register_noop, py::arg("gdp_id"));
   module.def("verify_lines", &verify_lines, py::arg("data"), py::arg("first_line_number"),
              py::arg("options"));
+  module.def("verify_lines_summary", &verify_lines_summary, py::arg("data"),
+             py::arg("first_line_number"), py::arg("options"));
+  module.def("visible_text", &visible_text, py::arg("data"));
+  module.def("json_text", &json_text, py::arg("data"));
+  py::class_<Repeats>(module, "Repeats")
+      .def(py::init<>())
+      .def("add", &Repeats::add, py::arg("keys"), py::arg("line_offset"))
+      .def("last_replays", &Repeats::last_replays)
+      .def("report", &Repeats::report);
   module.attr("LINES_RESULTS_JSON") = ZT_CORE_LINES_RESULTS_JSON;
   module.attr("LINES_FAILURE_ROWS") = ZT_CORE_LINES_FAILURE_ROWS;
 }

@@ -241,6 +241,12 @@ std::string results_line(std::uint64_t number, const LineOutcome& outcome) {
   return text;
 }
 
+std::string replay_member(std::uint64_t first_line) {
+  return "\"replay_of\":" + std::to_string(first_line) + ",";
+}
+
+std::size_t replay_member_offset(std::string_view rows) { return rows.rfind("\"verdict\":"); }
+
 std::string failures_line(std::uint64_t number, const LineOutcome& outcome) {
   std::string text = std::to_string(number);
   text += '\t';

@@ -61,6 +61,13 @@ const char* verdict_name(LineVerdict verdict);
 // only), "positions_in", "verdict"}. Text is escaped as json::to_json does.
 std::string results_line(std::uint64_t number, const LineOutcome& outcome);
 
+// replay_member: the member `"replay_of":N,` that results_line's object of a line
+// gains when the line replays line |first_line| (the same committed bet under another
+// bet_id). replay_member_offset: where it goes in |rows|, which ends with that line's
+// results_line: before "verdict", so the members stay in key order.
+std::string replay_member(std::uint64_t first_line);
+std::size_t replay_member_offset(std::string_view rows);
+
 // failures_line: the tab-separated row "number, message, bet_id, name" of a failed
 // line, newline included, each text passed through visible_text.
 std::string failures_line(std::uint64_t number, const LineOutcome& outcome);

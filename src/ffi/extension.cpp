@@ -1,6 +1,6 @@
 // ffi/extension.cpp: the exported functions of version 0.2. Each turns its C
 // arguments into text, bytes or keys, calls the library's own policy (explain,
-// inspect, pinned registration, line verification) and hands the result out in
+// inspect, pinned registration, line verification, repeats, shown text) and hands the result out in
 // memory the host releases with a zt_core_free_* function.
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +13,14 @@
 #include "ffi/line_results.h"
 #include "ffi/owned_text.h"
 #include "ffi/process_registry.h"
+#include "ffi/repeats.h"
 #include "ffi/signer_arguments.h"
 #include "gdp/registration.h"
+#include "json/parse_value.h"
 #include "json/write.h"
 #include "report/explanation.h"
 #include "report/package_report.h"
+#include "text/visible_text.h"
 #include "zt/zt_core.h"
 
 namespace {
@@ -114,5 +117,70 @@ ZT_CORE_API const char* zt_core_lines_text(const zt_core_lines* lines) noexcept 
 }
 
 ZT_CORE_API void zt_core_free_lines(zt_core_lines* lines) noexcept { delete lines; }
+
+ZT_CORE_API const std::uint8_t* zt_core_lines_repeat_keys(const zt_core_lines* lines,
+                                                          std::size_t* size_out) noexcept {
+  const bool none = lines == nullptr || lines->repeat_keys.empty();
+  if (size_out != nullptr) *size_out = none ? 0 : lines->repeat_keys.size();
+  return none ? nullptr : reinterpret_cast<const std::uint8_t*>(lines->repeat_keys.data());
+}
+
+ZT_CORE_API std::int32_t zt_core_new_repeats(zt_core_repeats** repeats_out) noexcept {
+  zt::ffi::clear_last_error();
+  if (repeats_out == nullptr) return fail(kBadArgument, zt::ffi::kNullPointer);
+  *repeats_out = new zt_core_repeats;
+  return kOk;
+}
+
+ZT_CORE_API std::int32_t zt_core_repeats_add(zt_core_repeats* repeats, const std::uint8_t* keys,
+                                             std::size_t size, std::uint64_t line_offset) noexcept {
+  zt::ffi::clear_last_error();
+  if (repeats == nullptr || (keys == nullptr && size != 0)) {
+    return fail(kBadArgument, zt::ffi::kNullPointer);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(keys), keys == nullptr ? 0 : size);
+  if (!zt::ffi::add_repeat_keys(*repeats, bytes, line_offset)) {
+    return fail(zt::ffi::kDecodeFailed, "repeat keys are cut short or malformed");
+  }
+  return kOk;
+}
+
+ZT_CORE_API const zt_core_replay* zt_core_repeats_last_replays(const zt_core_repeats* repeats,
+                                                               std::size_t* count_out) noexcept {
+  const bool none = repeats == nullptr || repeats->last_replays.empty();
+  if (count_out != nullptr) *count_out = none ? 0 : repeats->last_replays.size();
+  return none ? nullptr : repeats->last_replays.data();
+}
+
+ZT_CORE_API std::int32_t zt_core_repeats_report(const zt_core_repeats* repeats,
+                                                char** report_out) noexcept {
+  zt::ffi::clear_last_error();
+  if (repeats == nullptr || report_out == nullptr) return fail(kBadArgument, zt::ffi::kNullPointer);
+  *report_out = zt::ffi::owned_c_text(zt::ffi::repeats_report(*repeats));
+  return kOk;
+}
+
+ZT_CORE_API void zt_core_free_repeats(zt_core_repeats* repeats) noexcept { delete repeats; }
+
+ZT_CORE_API std::int32_t zt_core_visible_text(const char* text, std::size_t size,
+                                              char** text_out) noexcept {
+  zt::ffi::clear_last_error();
+  if ((text == nullptr && size != 0) || text_out == nullptr) {
+    return fail(kBadArgument, zt::ffi::kNullPointer);
+  }
+  *text_out = zt::ffi::owned_c_text(zt::text::visible_text({text == nullptr ? "" : text, size}));
+  return kOk;
+}
+
+ZT_CORE_API std::int32_t zt_core_json_text(const char* json, std::size_t size,
+                                           char** text_out) noexcept {
+  zt::ffi::clear_last_error();
+  if ((json == nullptr && size != 0) || text_out == nullptr) {
+    return fail(kBadArgument, zt::ffi::kNullPointer);
+  }
+  auto value = zt::json::parse_value({json == nullptr ? "" : json, size});
+  if (!value) return fail(zt::ffi::kDecodeFailed, value.error().message());
+  return hand_out(*value, text_out);
+}
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "ffi/line_results.h"
 
 #include "batch/line_check.h"
+#include "batch/repeats.h"
 #include "crypto/bytes.h"
 #include "ffi/process_registry.h"
 
@@ -43,24 +44,42 @@ zt_core_line_result result_of(const batch::LineOutcome& outcome, std::uint64_t n
   return result;
 }
 
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+
+// line_buffers: the calling thread's buffers. They outlive the call, so the proof
+// steps hashed for one buffer are found again in the next, as for a file that
+// zt-verify batch reads in runs on the same threads.
+batch::LineBuffers& line_buffers() {
+  thread_local batch::LineBuffers buffers;
+  return buffers;
+}
+
 }  // namespace
 
 void verify_lines(std::string_view data, std::uint64_t first_line_number, std::uint32_t options,
                   zt_core_lines& lines) {
-  batch::LineBuffers buffers;
+  batch::LineBuffers& buffers = line_buffers();
   std::uint64_t number = first_line_number;
   std::size_t start = 0;
   while (start < data.size()) {
     const std::size_t newline = data.find('\n', start);
     const std::size_t end = newline == std::string_view::npos ? data.size() : newline;
     const std::string_view line = data.substr(start, end - start);
-    zt_core_line_result result = result_of(batch::check_line(line, buffers, process_registry()),
-                                           number, options, lines.text);
+    const batch::LineOutcome outcome = batch::check_line(line, buffers, process_registry());
+    zt_core_line_result result = result_of(outcome, number, options, lines.text);
+    if ((options & ZT_CORE_LINES_REPEAT_KEYS) != 0 && outcome.receipt_decoded) {
+      batch::append_packed_keys(lines.repeat_keys, batch::bet_keys(outcome, number),
+                                outcome.bet_id);
+    }
     result.line_offset = start;
     result.line_size = line.size();
     lines.results.push_back(result);
     ++number;
     start = end + 1;
+  }
+  // A huge document's copy is not kept for the thread's next call.
+  for (std::string* copy : {&buffers.receipt, &buffers.transcript}) {
+    if (copy->capacity() > kKeptBufferBytes) std::string().swap(*copy);
   }
 }
 

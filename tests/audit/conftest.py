@@ -10,7 +10,8 @@ import pytest
 
 TOOL = os.environ["ZT_VERIFY"]
 EXAMPLES = Path(os.environ["ZT_EXAMPLES_DIR"])
-PYTHONPATH = os.pathsep.join([os.environ["ZT_PYTHON_SOURCE_DIR"], os.environ["ZT_LIBRARY_DIR"]])
+# The build's zt_core (with its extension) comes before the source folder's copy.
+PYTHONPATH = os.pathsep.join([os.environ["ZT_LIBRARY_DIR"], os.environ["ZT_PYTHON_SOURCE_DIR"]])
 # The test process and every worker it starts import zt_audit and the module.
 os.environ["PYTHONPATH"] = PYTHONPATH
 sys.path[:0] = PYTHONPATH.split(os.pathsep)

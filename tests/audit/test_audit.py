@@ -1,5 +1,5 @@
 """zt_audit against zt-verify batch: the same counts, failure groups, duplicate
-bet_ids, failing lines and per-line results on a set of shards (honest and tampered
+bet_ids, replayed bets, failing lines and per-line results on a set of shards (honest and tampered
 bets of several games, lines that are not bets, hostile text, a gzip shard, a file
 cut into many ranges), also when a worker is killed mid-run or the run is stopped
 by Ctrl-C; exit codes; packages refused before any bet; argument errors."""
@@ -139,8 +139,17 @@ class Reference:
             self.row_places.append((str(directory / shard), line))
         self.results = {name: [] for name in self.names}
         for text in results.read_bytes().split(b"\n")[:-1]:
-            shard, line = self.place(json.loads(text)["line"])
-            self.results[shard].append(re.sub(rb'"line":\d+', b'"line":%d' % line, text))
+            row = json.loads(text)
+            shard, line = self.place(row["line"])
+            text = re.sub(rb'"line":\d+', b'"line":%d' % line, text)
+            if "replay_of" in row:  # the line replayed, and its shard when another
+                first_shard, first = self.place(row["replay_of"])
+                member = b'"replay_of":%d' % first
+                if first_shard != shard:
+                    member += b',"replay_of_file":' + json.dumps(
+                        self.path(first_shard), ensure_ascii=False).encode()
+                text = re.sub(rb'"replay_of":\d+', member, text)
+            self.results[shard].append(text)
 
     def place(self, line):
         """The (shard, line) of a line of the joined input; (None, 0) for none."""
@@ -168,9 +177,10 @@ class Reference:
                                               "unchecked_outcomes", "interrupted")}
         want["failures"] = [self.group(g, "first_", "last_") for g in self.summary["failures"]]
         want["other_failures"] = self.group(self.summary["other_failures"], "first_", "last_")
-        duplicates = self.summary["duplicates"]
-        want["duplicates"] = {**duplicates, "examples": [
-            self.group(example, "first_", "") for example in duplicates["examples"]]}
+        for kind in ("duplicates", "replays"):
+            repeats = self.summary[kind]
+            want[kind] = {**repeats, "examples": [
+                self.group(example, "first_", "") for example in repeats["examples"]]}
         return want
 
 
@@ -190,6 +200,7 @@ def test_shards_give_the_verdicts_of_zt_verify_batch(tmp_path, cluster):
     # The shards show what they are meant to.
     assert reference.summary["other_failures"]["count"] > 0
     assert reference.summary["duplicates"]["count"] > 10
+    assert reference.summary["replays"]["count"] > 10  # tampered bet_ids, across shards too
     assert reference.summary["unregistered"] > 0 and reference.summary["unchecked_outcomes"] > 0
     # What else lies in a folder of shards is skipped, and counted.
     (directory / "README.md").write_text("# bets of March\n", encoding="utf-8")

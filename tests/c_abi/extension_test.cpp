@@ -251,6 +251,73 @@ TEST(VerifyLines, TheLastLineNeedsNoNewlineAndOptionsAddTheirTextsOnly) {
   EXPECT_EQ(positions, "receipt");
 }
 
+// repeat_keys: the repeat keys of |data|'s lines, numbered from 1.
+std::string repeat_keys(const std::string& data) {
+  zt_core_lines* lines = nullptr;
+  EXPECT_EQ(zt_core_verify_lines(data.data(), data.size(), 1, ZT_CORE_LINES_REPEAT_KEYS, &lines),
+            0);
+  std::unique_ptr<zt_core_lines, decltype(&zt_core_free_lines)> owned(lines, zt_core_free_lines);
+  std::size_t size = 0;
+  const std::uint8_t* keys = zt_core_lines_repeat_keys(lines, &size);
+  return {reinterpret_cast<const char*>(keys), size};
+}
+
+TEST(Repeats, BuffersAddedWithTheirOffsetsAreOneInput) {
+  const std::vector<BetRow> rows = usable_rows();
+  const BetRow& row = rows.front();
+  const std::string line = "{\"receipt\":" + json_string(row.receipt) +
+                           ",\"transcript\":" + json_string(row.transcript) + "}\n";
+  const std::string keys = repeat_keys(line + "\n" + line);  // lines 1 and 3
+  ASSERT_FALSE(keys.empty());
+  zt_core_repeats* repeats = nullptr;
+  ASSERT_EQ(zt_core_new_repeats(&repeats), 0);
+  std::unique_ptr<zt_core_repeats, decltype(&zt_core_free_repeats)> owned(repeats,
+                                                                          zt_core_free_repeats);
+  ASSERT_EQ(zt_core_repeats_add(repeats, bytes_of(keys), keys.size(), 0), 0);
+  ASSERT_EQ(zt_core_repeats_add(repeats, bytes_of(keys), keys.size(), 3), 0);  // lines 4 and 6
+  std::size_t count = 1;
+  EXPECT_EQ(zt_core_repeats_last_replays(repeats, &count), nullptr);  // same bet_id: duplicates
+  EXPECT_EQ(count, 0u);
+  char* text = nullptr;
+  ASSERT_EQ(zt_core_repeats_report(repeats, &text), 0);
+  Owned report(text, zt_core_free_text);
+  const zt::json::Value value = parse_json(text);
+  const zt::json::Value& duplicates = *value.find("duplicates");
+  EXPECT_EQ(duplicates.find("count")->as_unsigned(), 3u);
+  const zt::json::Value& first = duplicates.find("examples")->as_array().front();
+  EXPECT_EQ(first.find("first_line")->as_unsigned(), 1u);
+  EXPECT_EQ(first.find("line")->as_unsigned(), 3u);
+  EXPECT_EQ(value.find("replays")->find("count")->as_unsigned(), 0u);
+
+  // Cut keys are refused, the records before the cut kept; NULL is refused.
+  EXPECT_EQ(zt_core_repeats_add(repeats, bytes_of(keys), keys.size() - 1, 6), 2);
+  EXPECT_EQ(last_error(), "repeat keys are cut short or malformed");
+  ASSERT_EQ(zt_core_repeats_report(repeats, &text), 0);
+  Owned after(text, zt_core_free_text);
+  EXPECT_EQ(parse_json(text).find("duplicates")->find("count")->as_unsigned(), 4u);
+  EXPECT_EQ(zt_core_repeats_add(nullptr, nullptr, 0, 0), 1);
+  EXPECT_EQ(zt_core_repeats_add(repeats, nullptr, 1, 0), 1);
+  EXPECT_EQ(zt_core_new_repeats(nullptr), 1);
+  EXPECT_EQ(zt_core_lines_repeat_keys(nullptr, &count), nullptr);
+  zt_core_free_repeats(nullptr);
+}
+
+TEST(ShownText, VisibleAndJsonTextAreTheLibrarysOwn) {
+  const std::string raw = "a\x1b[2J\xe2\x80\xae\xff\\";
+  char* text = nullptr;
+  ASSERT_EQ(zt_core_visible_text(raw.data(), raw.size(), &text), 0);
+  Owned visible(text, zt_core_free_text);
+  EXPECT_STREQ(text, "a\\u{1b}[2J\\u{202e}\\x{ff}\\\\");
+  const std::string json = "{ \"b\": \"\xe2\x80\xae\", \"a\": [1, -2, 0.5, null] }";
+  ASSERT_EQ(zt_core_json_text(json.data(), json.size(), &text), 0);
+  Owned written(text, zt_core_free_text);
+  EXPECT_STREQ(text, "{\"a\":[1,-2,0.5,null],\"b\":\"\\u202e\"}");
+  EXPECT_EQ(zt_core_json_text("{", 1, &text), 2);
+  EXPECT_EQ(last_error(), "EOF while parsing an object at line 1 column 1");
+  EXPECT_EQ(zt_core_visible_text(nullptr, 1, &text), 1);
+  EXPECT_EQ(zt_core_json_text("1", 1, nullptr), 1);
+}
+
 struct PackageFixture {
   std::string bytes;
   std::string signer;  // signer_ed25519 as inspection reports it

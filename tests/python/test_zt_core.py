@@ -189,6 +189,61 @@ def test_verify_lines_gives_each_line_the_verdict_of_verify(registered):
     assert zt_core.verify_lines(b"") == []
 
 
+def test_a_summary_of_lines_is_what_verify_lines_says_of_each(registered):
+    bets = [bet for bet in usable(registered) if "\n" not in bet.receipt + bet.transcript][:40]
+    data = b"".join(json.dumps({"receipt": b.receipt, "transcript": b.transcript}).encode() + end
+                    for b, end in zip(bets, [b"\n", b"\n \n"] * 20))
+    lines = zt_core.verify_lines(data, 5, results_json=True, failure_rows=True)
+    summary = zt_core.verify_lines_summary(data, 5, results_json=True, failure_rows=True)
+    failed = [r for r in lines if r.code > 0]
+    assert (summary.lines, summary.bets, summary.verified, summary.failed, summary.unregistered,
+            summary.unchecked_outcomes) == (
+        len(lines), sum(r.code >= 0 for r in lines), sum(r.code == 0 for r in lines),
+        len(failed), sum(r.code == 4 for r in lines),
+        sum(r.code == 0 and not r.outcome_checked for r in lines))
+    assert summary.failures == [(r.line, r.message) for r in failed]
+    assert summary.failure_rows == "".join(r.failure_row or "" for r in failed).encode()
+    assert summary.results == "".join(r.results_json or "" for r in lines).encode()
+    plain = zt_core.verify_lines_summary(data)
+    assert (plain.failure_rows, plain.results) == (b"", b"")  # only when asked for
+
+    # The same lines twice: in one buffer, or in two added with the lines before the
+    # second as offset, every line of the second half repeats one of the first.
+    whole = zt_core.Repeats()
+    whole.add(zt_core.verify_lines_summary(data + data).repeat_keys)
+    halves = zt_core.Repeats()
+    replays = []
+    for offset in (0, plain.lines):
+        assert halves.add(plain.repeat_keys, offset) == len(halves.last_replays())
+        replays += halves.last_replays()
+    report = halves.report()
+    assert report == whole.report()
+    assert report.duplicates.count >= sum(r.bet_id is not None for r in lines)
+    assert report.replays.count == len(replays)
+    assert all(first < line for line, first in replays)
+    with pytest.raises(ValueError, match="cut short or malformed"):
+        zt_core.Repeats().add(plain.repeat_keys[:-1])
+
+
+@pytest.mark.parametrize("text,shown", [
+    ("plain \u00e9", "plain \u00e9"),
+    ("\x1b[31mred\tand\nmore\\", "\\u{1b}[31mred\\tand\\nmore\\\\"),
+    ("right\u202eleft\u200b", "right\\u{202e}left\\u{200b}"),
+    (b"byte \xff", "byte \\x{ff}"),
+    ("name \udcff", "name \\x{ff}"),  # a file name read with surrogateescape
+])
+def test_visible_text_shows_what_does_not_print(text, shown):
+    assert zt_core.visible_text(text) == shown
+
+
+def test_json_text_is_the_library_s_json():
+    value = {"b": "\u202e\x1b", "a": [1, -2, 2.5, None, True], "\u00e9": {}}
+    assert zt_core.json_text(value) == \
+        '{"a":[1,-2,2.5,null,true],"b":"\\u202e\\u001b","\u00e9":{}}'
+    with pytest.raises(ValueError):
+        zt_core.json_text(float("nan"))
+
+
 def test_each_thread_raises_its_own_failure(registered):
     failing = [bet for bet in usable(registered) if library_message(bet)][:4]
     assert len(failing) == 4
@@ -230,7 +285,14 @@ def test_the_package_and_its_use_pass_mypy_strict(tmp_path):
         "        return error.code + int(check)\n"
         "    return 0\n"
         "def first_message(data: bytes) -> str | None:\n"
-        "    return zt_core.verify_lines(data)[0].message\n")
+        "    return zt_core.verify_lines(data)[0].message\n"
+        "def replays(parts: list[bytes]) -> int:\n"
+        "    repeats, lines = zt_core.Repeats(), 0\n"
+        "    for part in parts:\n"
+        "        summary = zt_core.verify_lines_summary(part, failure_rows=True)\n"
+        "        repeats.add(summary.repeat_keys, lines)\n"
+        "        lines += summary.lines\n"
+        "    return repeats.report().replays.count + len(zt_core.visible_text(b'x'))\n")
     package = pathlib.Path(zt_core.__file__).parent
     done = subprocess.run(
         [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", "/dev/null",

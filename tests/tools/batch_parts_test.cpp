@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "batch/duplicate_ids.h"
 #include "batch/failure_groups.h"
 #include "batch/line_chunks.h"
 
@@ -93,7 +92,8 @@ TEST(LineChunkReader, SkipsLinesLongerThanTheLimit) {
   const std::string huge(5u << 20, 'x');
   const std::string at_limit(kLimit, 'y');
   const std::string input = "a\n" + huge + "\nb\n" + huge + huge + "\n" + at_limit + "\n" + huge;
-  const std::string kept = "a\n" + std::string(kSkipped) + "b\n" + kSkipped + at_limit + "\n" + kSkipped;
+  const std::string kept =
+      "a\n" + std::string(kSkipped) + "b\n" + kSkipped + at_limit + "\n" + kSkipped;
   for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{3} << 20}) {
     std::string joined;
     for (const std::string& run : runs_of(input, piece, false, kLimit)) {
@@ -124,15 +124,6 @@ TEST(FailureGroups, PositionsAreLeftOutOfTheGroupMessage) {
   EXPECT_EQ((std::tuple{all[0].message, all[0].count, all[0].first_line, all[0].last_line}),
             (std::tuple{std::string("x"), 2u, 4u, 8u}));
   EXPECT_EQ(groups.other().count, 0u);
-}
-
-TEST(DuplicateIds, ReportsTheFirstLineOfARepeatedId) {
-  DuplicateIds ids;
-  for (std::uint64_t line = 1; line <= 5000; ++line) {
-    EXPECT_FALSE(ids.first_line_of("bet-" + std::to_string(line), line).has_value());
-  }
-  EXPECT_EQ(ids.first_line_of("bet-17", 6000), std::optional<std::uint64_t>(17));
-  EXPECT_TRUE(ids.complete());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 batch and inspect on the bundled examples, on package fixtures and on a batch of
 10,000 generated bets. Expected results come from the operator model and the
 package generator, never from the tool itself."""
+import dataclasses
 import hashlib
 import io
 import json
@@ -266,6 +267,47 @@ def test_batch_of_the_examples(tmp_path):
     assert result["duplicates"]["count"] == 6
     assert result["duplicates"]["examples"][0] == {"bet_id": "bet-plinko-1", "first_line": 1,
                                                   "line": 6}
+
+
+def replay_lines():
+    """One committed bet under three bet_ids (and once more under the first), then a
+    bet with that bet's session_id and bet_nonce but another stake, so another leaf,
+    and one bet of its own; every line verifies. With the lines that must be
+    reported as replays, each with the line it replays."""
+    seed = hashlib.sha256(b"replayed seed").digest()
+    first = om.Commitment("s", 7, "1.00", "dice-noop", "r", b"\x01", om.sha256(seed), None, "p",
+                          1000)
+    same_nonce = dataclasses.replace(first, stake="2.00")
+    own = dataclasses.replace(first, bet_nonce=8)
+    commitments = [first, same_nonce, own]
+    tree = om.DenseTree([c.leaf() for c in commitments])
+    lines = []
+    for bet_id, index in [("a", 0), ("b", 0), ("c", 0), ("a", 0), ("d", 1), ("e", 2)]:
+        bet = om.issue_bet(bet_id, commitments[index], seed, [("drand", b"\x07" * 32)],
+                           tree.proof(index), tree.root, lambda s: {"roll": 3})
+        lines.append(json.dumps({"receipt": bet.receipt(), "transcript": bet.transcript()}))
+    return "\n".join(lines) + "\n", {2: ("b", 1), 3: ("c", 1), 5: ("d", 1)}
+
+
+def test_batch_reports_bets_replayed_under_other_bet_ids(tmp_path):
+    bets = tmp_path / "replays.jsonl"
+    text, replays = replay_lines()
+    bets.write_text(text)
+    results = tmp_path / "results.jsonl"
+    code, result = run_json("batch", bets, *OPTIONS, "--results", results)
+    assert (code, result["verified"]) == (0, 6)
+    assert result["duplicates"]["count"] == 1  # line 4 repeats the id of line 1 only
+    assert result["replays"] == {"count": 3, "complete": True, "examples": [
+        {"bet_id": bet_id, "first_line": first, "line": line}
+        for line, (bet_id, first) in replays.items()]}
+    rows = [json.loads(row) for row in results.read_text().splitlines()]
+    assert {row["line"]: row["replay_of"] for row in rows if "replay_of" in row} == {
+        line: first for line, (_, first) in replays.items()}
+    _, out, _ = run("batch", bets, *OPTIONS, "--no-progress")
+    assert ("  3 lines carry the committed bet of an earlier line under another bet_id "
+            "(a replay: the commitment does not cover the bet_id):\n"
+            "    line 2 replays line 1: b\n    line 3 replays line 1: c\n"
+            "    line 5 replays line 1: d\n") in out
 
 
 def generated_batch(count):

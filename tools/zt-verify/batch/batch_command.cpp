@@ -165,6 +165,17 @@ void write_text(const Summary& summary, const BatchOptions& options, std::ostrea
           << visible_text(duplicate.bet_id) << "\n";
     }
   }
+  if (result.replays > 0) {
+    out << "  " << count_of(result.replays, "line carries", "lines carry")
+        << " the committed bet of an earlier line under another bet_id (a replay: the "
+           "commitment does not cover the bet_id)";
+    if (!result.replays_complete) out << " (only the first 2,097,152 bets were compared)";
+    out << ":\n";
+    for (const DuplicateBet& replay : result.replay_examples) {
+      out << "    line " << replay.line << " replays line " << replay.first_line << ": "
+          << visible_text(replay.bet_id) << "\n";
+    }
+  }
   // After a failed write the message names the file that is incomplete.
   if (written_to_file(options.failures_file) && result.failed > 0 && !summary.write_failed) {
     out << "  failing lines written to " << visible_text(*options.failures_file) << "\n";
@@ -184,6 +195,18 @@ json::Value group_json(const FailureGroup& group) {
   return failure;
 }
 
+json::Array repeats_json(const std::vector<DuplicateBet>& repeats) {
+  json::Array examples;
+  for (const DuplicateBet& repeat : repeats) {
+    json::Object example;
+    put(example, "bet_id", repeat.bet_id);
+    put(example, "first_line", repeat.first_line);
+    put(example, "line", repeat.line);
+    examples.emplace_back(std::move(example));
+  }
+  return examples;
+}
+
 void write_json(const Summary& summary, const BatchOptions& options, std::ostream& out) {
   json::Object object;
   put(object, "command", "batch");
@@ -196,25 +219,21 @@ void write_json(const Summary& summary, const BatchOptions& options, std::ostrea
   put(object, "registrations", registrations_json(summary.registrations));
   for (const char* key : {"total", "verified", "failed", "lines", "failures", "seconds",
                           "bets_per_second", "unregistered", "unchecked_outcomes", "other_failures",
-                          "duplicates", "interrupted", "hints"}) {
+                          "duplicates", "replays", "interrupted", "hints"}) {
     put(object, key, nullptr);
   }
   if (summary.result) {
     const BatchResult& result = *summary.result;
     json::Array failures;
     for (const FailureGroup& group : result.failures) failures.push_back(group_json(group));
-    json::Array examples;
-    for (const DuplicateBet& duplicate : result.duplicate_examples) {
-      json::Object example;
-      put(example, "bet_id", duplicate.bet_id);
-      put(example, "first_line", duplicate.first_line);
-      put(example, "line", duplicate.line);
-      examples.emplace_back(std::move(example));
-    }
     json::Object duplicates;
     put(duplicates, "count", result.duplicates);
     put(duplicates, "complete", result.duplicates_complete);
-    put(duplicates, "examples", std::move(examples));
+    put(duplicates, "examples", repeats_json(result.duplicate_examples));
+    json::Object replays;
+    put(replays, "count", result.replays);
+    put(replays, "complete", result.replays_complete);
+    put(replays, "examples", repeats_json(result.replay_examples));
     put(object, "total", result.total);
     put(object, "verified", result.verified);
     put(object, "failed", result.failed);
@@ -227,6 +246,7 @@ void write_json(const Summary& summary, const BatchOptions& options, std::ostrea
     put(object, "unregistered", result.unregistered);
     put(object, "unchecked_outcomes", result.unchecked_outcomes);
     put(object, "duplicates", std::move(duplicates));
+    put(object, "replays", std::move(replays));
     put(object, "interrupted", result.interrupted);
     json::Array advice;
     for (std::string& hint : hints(result)) advice.emplace_back(std::move(hint));

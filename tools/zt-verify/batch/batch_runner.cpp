@@ -6,8 +6,8 @@
 // Ctrl-C can interrupt. Runs are reused once reported, with their blocks and
 // vectors, so the steady state allocates nothing per run. The aggregator shares the
 // cores with the workers, so it does little per line: it counts, looks up ids the
-// workers hashed and groups failures; lines are numbered while reading only when
-// report rows need the numbers.
+// workers hashed (duplicates and replays) and groups failures; lines are numbered while reading
+// only when report rows need the numbers.
 #include "batch/batch_runner.h"
 
 #include <sys/stat.h>
@@ -23,9 +23,9 @@
 #include <string_view>
 #include <thread>
 
-#include "batch/duplicate_ids.h"
 #include "batch/line_check.h"
 #include "batch/line_chunks.h"
+#include "batch/repeats.h"
 #include "common/interrupt.h"
 #include "ffi/process_registry.h"
 
@@ -33,18 +33,19 @@ namespace zt::cli {
 namespace {
 
 constexpr std::size_t kRunsPerJob = 3;
-constexpr std::size_t kDuplicateExamples = 10;
+constexpr std::size_t kRepeatExamples = 10;
 // A run whose block or outcomes grew beyond this (for a huge line, or very many
 // short ones) is freed rather than kept for reuse, so memory is given back.
 constexpr std::size_t kReusedBytes = 4 * LineChunkReader::kChunkBytes;
-// How many lines ahead the aggregator announces a duplicate-id lookup.
+// How many lines ahead the aggregator announces the lookups of repeats.
 constexpr std::size_t kPrefetchLines = 8;
 
 // BetOutcome: the outcome of a line that is not blank, with what the aggregator
 // needs beside it. Blank lines are only counted, so a run of them costs no memory.
 struct BetOutcome {
-  std::uint64_t index = 0;        // the line's place in its run, from 0
-  std::uint64_t bet_id_hash = 0;  // DuplicateIds::hash_of(outcome.bet_id), if it has one
+  std::uint64_t index = 0;      // the line's place in its run, from 0
+  batch::BetKeys keys;          // when the receipt decoded (line set by the aggregator)
+  std::size_t results_end = 0;  // where its row ends in the run's results_text
   batch::LineOutcome outcome;
 };
 
@@ -83,16 +84,17 @@ class Aggregator {
 
   void report(Run& run) {
     const std::vector<BetOutcome>& outcomes = run.outcomes;
+    replays_in_run_.clear();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       if (i + kPrefetchLines < outcomes.size() &&
           outcomes[i + kPrefetchLines].outcome.receipt_decoded) {
-        duplicates_.prefetch(outcomes[i + kPrefetchLines].bet_id_hash);
+        repeats_.prefetch(outcomes[i + kPrefetchLines].keys);
       }
       record(outcomes[i], result_.lines + outcomes[i].index + 1);
     }
     result_.lines += run.lines;
     if (settings_.failures_out != nullptr) *settings_.failures_out << run.failures_text;
-    if (settings_.results_out != nullptr) *settings_.results_out << run.results_text;
+    if (settings_.results_out != nullptr) write_results(run);
     bytes_done_ += run.bytes.size();
     if (settings_.progress != nullptr) {
       settings_.progress->show(
@@ -103,7 +105,8 @@ class Aggregator {
   BatchResult finish(double seconds, bool interrupted) {
     result_.failures = groups_.groups();
     result_.other_failures = groups_.other();
-    result_.duplicates_complete = duplicates_.complete();
+    result_.duplicates_complete = repeats_.duplicates_complete();
+    result_.replays_complete = repeats_.replays_complete();
     result_.interrupted = interrupted;
     result_.seconds = seconds;
     return std::move(result_);
@@ -114,11 +117,22 @@ class Aggregator {
     const batch::LineOutcome& outcome = bet.outcome;
     ++result_.total;
     if (outcome.receipt_decoded) {
-      if (auto first = duplicates_.first_line_of_hash(bet.bet_id_hash, line)) {
+      batch::BetKeys keys = bet.keys;
+      keys.line = line;
+      const batch::Repeat repeat = repeats_.add(keys);
+      if (repeat.duplicate_of) {
         ++result_.duplicates;
-        if (result_.duplicate_examples.size() < kDuplicateExamples) {
-          result_.duplicate_examples.push_back(DuplicateBet{outcome.bet_id, *first, line});
+        if (result_.duplicate_examples.size() < kRepeatExamples) {
+          result_.duplicate_examples.push_back(
+              DuplicateBet{outcome.bet_id, *repeat.duplicate_of, line});
         }
+      }
+      if (repeat.replay_of) {
+        ++result_.replays;
+        if (result_.replay_examples.size() < kRepeatExamples) {
+          result_.replay_examples.push_back(DuplicateBet{outcome.bet_id, *repeat.replay_of, line});
+        }
+        replays_in_run_.push_back({bet.results_end, *repeat.replay_of});
       }
     }
     if (outcome.verdict == batch::LineVerdict::verified) {
@@ -131,10 +145,25 @@ class Aggregator {
     groups_.add(outcome.message, line);
   }
 
+  // write_results: the run's rows, a replaying line's with the line it replays.
+  void write_results(const Run& run) {
+    std::string_view rows = run.results_text;
+    std::size_t written = 0;
+    for (const auto& [row_end, first_line] : replays_in_run_) {
+      const std::size_t at = batch::replay_member_offset(rows.substr(0, row_end));
+      *settings_.results_out << rows.substr(written, at - written)
+                             << batch::replay_member(first_line);
+      written = at;
+    }
+    *settings_.results_out << rows.substr(written);
+  }
+
   const BatchSettings& settings_;
   BatchResult result_;
   FailureGroups groups_;
-  DuplicateIds duplicates_;
+  batch::Repeats repeats_;
+  // The replays of the run being reported: where each row ends, the line replayed.
+  std::vector<std::pair<std::size_t, std::uint64_t>> replays_in_run_;
   std::uint64_t bytes_done_ = 0;
 };
 
@@ -159,8 +188,9 @@ void add_outcome(Run& run, const BatchSettings& settings, batch::LineOutcome out
   if (settings.failures_out != nullptr && outcome.verdict != batch::LineVerdict::verified) {
     run.failures_text += batch::failures_line(line_number, outcome);
   }
-  const std::uint64_t hash = outcome.receipt_decoded ? DuplicateIds::hash_of(outcome.bet_id) : 0;
-  run.outcomes.push_back(BetOutcome{run.lines, hash, std::move(outcome)});
+  const batch::BetKeys keys =
+      outcome.receipt_decoded ? batch::bet_keys(outcome, 0) : batch::BetKeys{};
+  run.outcomes.push_back(BetOutcome{run.lines, keys, run.results_text.size(), std::move(outcome)});
 }
 
 // verify_run: every line of |run|, with the report rows the settings ask for. A line

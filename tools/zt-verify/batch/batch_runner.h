@@ -18,7 +18,8 @@
 
 namespace zt::cli {
 
-// DuplicateBet: a bet_id seen before on an earlier line.
+// DuplicateBet: a line that repeats an earlier line's bet_id (a duplicate), or its
+// committed bet under another bet_id (a replay); bet_id is the later line's.
 struct DuplicateBet {
   std::string bet_id;
   std::uint64_t first_line = 0;
@@ -37,7 +38,10 @@ struct BatchResult {
   std::uint64_t duplicates = 0;                  // lines whose bet_id an earlier line had
   std::vector<DuplicateBet> duplicate_examples;  // the first few
   bool duplicates_complete = true;  // false when too many distinct ids to track them all
-  bool interrupted = false;         // stopped before the end of the stream
+  std::uint64_t replays = 0;        // lines with an earlier line's bet under another bet_id
+  std::vector<DuplicateBet> replay_examples;  // the first few
+  bool replays_complete = true;               // false when too many bets to track them all
+  bool interrupted = false;                   // stopped before the end of the stream
   // Why the run ended before the end of the stream, if not by a stop request: the
   // read's strerror text, or that memory ran out. The counts cover the lines before.
   std::optional<std::string> read_error;
@@ -51,7 +55,8 @@ struct BatchSettings {
   std::uint64_t size_hint = 0;              // the stream's size for the progress bar, 0 if unknown
   ProgressBar* progress = nullptr;          // may be null
   std::ostream* failures_out = nullptr;     // LINE<TAB>MESSAGE<TAB>BET_ID<TAB>NAME per failed bet
-  std::ostream* results_out = nullptr;      // one JSON object per line
+  std::ostream* results_out = nullptr;      // one JSON object per line, with "replay_of"
+                                            // on a replaying line
   const std::atomic<bool>* stop = nullptr;  // once true, reading stops
 };
 
