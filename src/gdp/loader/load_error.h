@@ -7,20 +7,20 @@
 namespace zt::gdp::loader {
 
 enum class GdpLoadKind {
-  ArchiveIo,                    // detail: the gzip or tar reader's message
+  ArchiveIo,  // detail: the gzip or tar reader's message
   InvalidPathEncoding,
   MetadataMissing,
   MetadataDuplicate,
-  MetadataParse,                // detail: JSON error text with position
-  TestVectorsParse,             // detail: JSON error text with position
+  MetadataParse,     // detail: JSON error text with position
+  TestVectorsParse,  // detail: JSON error text with position
   MultipleMappingArtifacts,
-  UnsupportedMappingArtifact,   // detail: the role name
-  InvalidMappingHashEncoding,   // detail: the package hex rule's message
-  MappingHashMismatch,          // detail: expected text; computed: the digest in hex
+  UnsupportedMappingArtifact,  // detail: the role name
+  InvalidMappingHashEncoding,  // detail: the package hex rule's message
+  MappingHashMismatch,         // detail: expected text; computed: the digest in hex
   MappingHashWithoutArtifact,
   SignatureWithoutSigningKey,
-  SigningKeyMalformed,          // detail text
-  SignatureMalformed,           // detail text
+  SigningKeyMalformed,  // detail text
+  SignatureMalformed,   // detail text
   SignatureVerificationFailed,
   SignatureFileMissing,
 };

@@ -98,9 +98,8 @@ TEST(Sha256State, FinishWithMatchesOpenSslsDigestOfTheWholeMessage) {
       SCOPED_TRACE(testing::Message() << "absorbed " << absorbed << ", tail " << tail);
       const auto both = whole.first(absorbed + tail);
       Digest expected;
-      ASSERT_EQ(EVP_Digest(both.data(), both.size(), expected.data(), nullptr, EVP_sha256(),
-                           nullptr),
-                1);
+      ASSERT_EQ(
+          EVP_Digest(both.data(), both.size(), expected.data(), nullptr, EVP_sha256(), nullptr), 1);
       const auto rest = whole.subspan(absorbed, tail);
       EXPECT_EQ(state.finish_with({rest.first(tail / 3), rest.subspan(tail / 3)}), expected);
     }

@@ -1,4 +1,5 @@
-// zt-verify/common/read_file.cpp: read(2) into a ByteRun up to the limit; pipes and process substitutions work as well as regular files.
+// zt-verify/common/read_file.cpp: read(2) into a ByteRun up to the limit; pipes and process
+// substitutions work as well as regular files.
 #include "common/read_file.h"
 
 #include <fcntl.h>
@@ -16,8 +17,8 @@ namespace {
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 std::unexpected<ReadFailure> cannot_read(const std::string& path, const std::string& reason) {
-  return std::unexpected(ReadFailure{ReadFailure::Kind::unreadable,
-                                     "cannot read " + path + ": " + reason});
+  return std::unexpected(
+      ReadFailure{ReadFailure::Kind::unreadable, "cannot read " + path + ": " + reason});
 }
 
 std::unexpected<ReadFailure> too_large() {
