@@ -99,8 +99,11 @@ class Builder {
     std::uint64_t seen = 0;
     std::size_t next = 0;  // documents usually list fields in declared order: try that first
     for (const auto [key, value] : object) {
-      std::size_t k = next < fields.size() && same_name(fields[next].name, key) ? next : 0;
-      while (k < fields.size() && !same_name(fields[k].name, key)) ++k;
+      std::size_t k = next;
+      if (k >= fields.size() || !same_name(fields[k].name, key)) {
+        k = 0;
+        while (k < fields.size() && !same_name(fields[k].name, key)) ++k;
+      }
       next = k + 1;
       if (k == fields.size()) {
         if (!within_depth(value, depth + 1)) return false;
